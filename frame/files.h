@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <cstdio>
+
+// File operations on paths in the Windows form; each throws Failure with the system's error
+// number when it fails.
+namespace frame::files {
+
+// Copies source to destination, replacing it; complete on return.
+void copyFile(const QString& source, const QString& destination);
+
+// The file's current length in bytes, also while another process writes it. A missing file fails.
+std::int64_t fileLength(const QString& path);
+
+// Deletes a file. A missing file fails.
+void deleteFile(const QString& path);
+
+// Makes a folder. Fails when it exists already or cannot be made.
+void makeFolder(const QString& path);
+
+// Whether a file or folder exists (looked up without regard to case, like every path here).
+bool exists(const QString& path);
+
+// Listing of a folder by pattern, e.g. "\home\anne\Images\*.gif". The first call to first()
+// takes a snapshot: the regular files whose names match the pattern without regard to case,
+// sorted without regard to case. Each call to next() gives the following name; "" at the end.
+// Names carry no folder. A folder that cannot be read fails.
+class FolderListing {
+public:
+    QString first(const QString& pattern);
+    QString next();
+
+private:
+    QStringList names_;
+    qsizetype position_ = 0;
+};
+
+// A text file for the programs' lists: lines end with CR LF and are written in the system's
+// 8-bit code page (the locale's encoding; UTF-8 on Linux). One file per object.
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
+
+    // Creates the file or empties it.
+    void openForWriting(const QString& path);
+    // Creates the file when it is missing; writes go to its end.
+    void openForAppending(const QString& path);
+    void writeLine(const QString& line);
+    void close();
+
+private:
+    void open(const QString& path, const char* mode);
+
+    std::FILE* file_ = nullptr;
+    QString path_;
+};
+
+} // namespace frame::files

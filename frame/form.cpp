@@ -1,0 +1,158 @@
+#include "frame/form.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <cmath>
+
+namespace frame {
+
+Form::Form(Platform& platform) : platform_(platform) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void Form::start() {
+    guarded([this] { load(); });
+    show();
+    for (QWidget* widget : focusOrder_) {
+        if (widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) {
+            widget->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
+}
+
+void Form::quit() {
+    close();
+}
+
+void Form::closeEvent(QCloseEvent* event) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        guarded([this] { unload(); });
+    }
+    event->accept();
+}
+
+void Form::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && defaultButton_ != nullptr && defaultButton_->isVisible() &&
+        defaultButton_->isEnabled()) {
+        defaultButton_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+int Form::toPixels(double twips, int twipsPerPixel) const {
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+
+Place Form::placeOf(const QWidget* widget) const {
+    const ScreenMetrics screen = const_cast<Form*>(this)->platform_.screen();
+    const QRect r = widget->geometry();
+    return {static_cast<double>(r.x() * screen.twipsPerPixelX),
+            static_cast<double>(r.y() * screen.twipsPerPixelY),
+            static_cast<double>(r.width() * screen.twipsPerPixelX),
+            static_cast<double>(r.height() * screen.twipsPerPixelY)};
+}
+
+void Form::setPlace(QWidget* widget, const Place& place) {
+    const ScreenMetrics screen = platform_.screen();
+    const QRect r(toPixels(place.left, screen.twipsPerPixelX),
+                  toPixels(place.top, screen.twipsPerPixelY),
+                  toPixels(place.width, screen.twipsPerPixelX),
+                  toPixels(place.height, screen.twipsPerPixelY));
+    if (widget == this) {
+        setFixedSize(r.size());
+    }
+    widget->setGeometry(r);
+}
+
+double Form::outerWidth() const {
+    const ScreenMetrics screen = const_cast<Form*>(this)->platform_.screen();
+    const bool framed = isVisible() && frameGeometry().size() != size();
+    const int pixels = framed ? frameGeometry().width() : width() + screen.frameWidthPixels;
+    return pixels * screen.twipsPerPixelX;
+}
+
+double Form::outerHeight() const {
+    const ScreenMetrics screen = const_cast<Form*>(this)->platform_.screen();
+    const bool framed = isVisible() && frameGeometry().size() != size();
+    const int pixels = framed ? frameGeometry().height() : height() + screen.frameHeightPixels;
+    return pixels * screen.twipsPerPixelY;
+}
+
+void Form::centre() {
+    const ScreenMetrics screen = platform_.screen();
+    // Single precision, and no clamping: a window larger than the screen gets a negative place.
+    const float top =
+        (static_cast<float>(screen.heightTwips) - static_cast<float>(outerHeight())) / 2;
+    const float left =
+        (static_cast<float>(screen.widthTwips) - static_cast<float>(outerWidth())) / 2;
+    move(toPixels(left, screen.twipsPerPixelX), toPixels(top, screen.twipsPerPixelY));
+}
+
+void Form::setClientArea(const Place& area) {
+    setPlace(this, area);
+}
+
+void Form::setBackColour(QRgb colour) {
+    setColours(this, colour, std::nullopt);
+}
+
+void Form::setWindowFont(const FontSpec& spec) {
+    setFont(makeFont(spec));
+}
+
+void Form::setIcon(std::initializer_list<const char*> pictures) {
+    QIcon icon;
+    for (const char* picture : pictures) {
+        icon.addFile(QString::fromLatin1(picture));
+    }
+    setWindowIcon(icon);
+}
+
+void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
+    focusOrder_.assign(order);
+    for (std::size_t i = 1; i < focusOrder_.size(); ++i) {
+        setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
+    }
+}
+
+void Form::setDefaultButton(QPushButton* button) {
+    defaultButton_ = button;
+    button->setDefault(true);
+}
+
+Converter Form::launch(const QString& converter, const QStringList& arguments, WindowMode mode) {
+    return launchConverter(programFolder(), converter, arguments, mode);
+}
+
+void Form::dress(QWidget* widget, const char* name, const Place& place, const Look& look) {
+    widget->setObjectName(QString::fromLatin1(name));
+    if (look.font) {
+        widget->setFont(makeFont(*look.font));
+    }
+    setColours(widget, look.back, look.fore);
+    setPlace(widget, place);
+    widget->setVisible(look.visible);
+}
+
+void Form::connectClick(QAbstractButton* button, std::function<void()> slot) {
+    connect(button, &QAbstractButton::clicked, this, std::move(slot));
+}
+
+void Form::showUnhandled(const QString& description, int number) {
+    QString text = description;
+    if (number != 0) {
+        text += QStringLiteral("\n(erreur %1)").arg(number);
+    }
+    platform_.showError(this, text);
+}
+
+} // namespace frame

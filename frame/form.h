@@ -1,0 +1,112 @@
+#pragma once
+
+#include "frame/controls.h"
+#include "frame/failure.h"
+#include "frame/launch.h"
+#include "frame/platform.h"
+
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QAbstractButton;
+class QPushButton;
+
+namespace frame {
+
+// The main window of a program: fixed size, a close box and no minimise or maximise button,
+// places in twips. A program's Form1 derives from it, builds its controls in its constructor
+// and overrides load() and unload(). start() runs the Load step and shows the window; Quit and
+// the close box both unload it, which runs the Unload step once.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(Platform& platform);
+
+    // Runs the Load step, then shows the window with the focus on the first control of the
+    // focus order.
+    void start();
+
+    // Unloads the window: runs the Unload step and closes it; the program then ends.
+    void quit();
+
+    // Places and sizes in twips, read back from the pixels they became.
+    Place placeOf(const QWidget* widget) const;
+    void setPlace(QWidget* widget, const Place& place);
+
+    // The outer (framed) size in twips, which centring uses.
+    double outerWidth() const;
+    double outerHeight() const;
+
+    bool isUnloaded() const { return unloaded_; }
+
+protected:
+    virtual void load() {}
+    virtual void unload() {}
+
+    Platform& platform() { return platform_; }
+
+    // The window itself.
+    void setClientArea(const Place& area);
+    void setBackColour(QRgb colour);
+    void setWindowFont(const FontSpec& spec);
+    // The window's icon, from picture files of its sizes (Qt resources).
+    void setIcon(std::initializer_list<const char*> pictures);
+
+    // Creates a control of type W, named as the program names it, in the container (the window
+    // or a frame), at its place in twips and with its look.
+    template <class W, class... Arguments>
+    W* add(QWidget* container, const char* name, const Place& place, const Look& look,
+           Arguments&&... arguments) {
+        W* widget = new W(container, std::forward<Arguments>(arguments)...);
+        dress(widget, name, place, look);
+        return widget;
+    }
+
+    void setFocusOrder(std::initializer_list<QWidget*> order);
+    // Enter presses this button wherever the focus is, unless the focus is on another button.
+    void setDefaultButton(QPushButton* button);
+
+    // Runs handler on each click. A failure that the handler leaves unhandled is shown to the
+    // user in a message box, and the window goes on working.
+    template <class Handler> void onClick(QAbstractButton* button, Handler handler) {
+        connectClick(button, [this, handler] { guarded(handler); });
+    }
+
+    void centre();
+
+    // The program folder, Windows form, without a trailing backslash.
+    QString programFolder() { return platform_.programFolder(); }
+
+    // Starts a converter of the program folder.
+    Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode);
+
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void dress(QWidget* widget, const char* name, const Place& place, const Look& look);
+    void connectClick(QAbstractButton* button, std::function<void()> slot);
+    void showUnhandled(const QString& description, int number);
+
+    template <class Step> void guarded(Step&& step) {
+        try {
+            step();
+        } catch (const Failure& failure) {
+            showUnhandled(failure.description(), failure.number());
+        } catch (const std::exception& error) {
+            showUnhandled(QString::fromLocal8Bit(error.what()), 0);
+        }
+    }
+
+    int toPixels(double twips, int twipsPerPixel) const;
+
+    Platform& platform_;
+    std::vector<QWidget*> focusOrder_;
+    QPushButton* defaultButton_ = nullptr;
+    bool unloaded_ = false;
+};
+
+} // namespace frame

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// The programs speak of paths in the Windows form: backslash separators, drive letters where
+// the text says so. This is the one place where those texts become the machine's paths and back.
+//
+//   \home\anne\chat.gif      <->  /home/anne/chat.gif
+//   c:\windows\temp\GifBmp    ->  <data home>/convimages/drive_c/windows/temp/GifBmp
+//
+// <data home> is $XDG_DATA_HOME, or $HOME/.local/share when it is unset.
+namespace frame::paths {
+
+// The folder that stands for the drive with this letter (a-z, either case), native form.
+QString driveFolder(QChar letter);
+
+// The native path for a path in the Windows form. Rooted paths ("\...") and drive paths
+// ("c:\...", "c:") are mapped; relative paths keep their names with "\" turned into "/".
+// Existing files and folders are found without regard to letter case when the exact name is
+// missing; names that do not exist are kept as written. Using drive c creates c:\windows\temp.
+QString toNative(const QString& windowsPath);
+
+// The Windows form of a native absolute path: a path inside a drive folder becomes "c:\...",
+// any other "\...". Throws Failure when a name holds a backslash, which the Windows form
+// cannot carry.
+QString toWindows(const QString& nativePath);
+
+// Whether an argument is a path in the Windows form (rooted or with a drive letter).
+bool isWindowsPath(const QString& text);
+
+} // namespace frame::paths

@@ -1,0 +1,41 @@
+#include "frame/program.h"
+
+#include "frame/launch.h"
+
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTranslator>
+
+namespace frame {
+
+void setUpApplication(QApplication& app) {
+    // Fusion paints buttons and boxes in the colours the programs give them.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // The programs name Windows fonts; these are the closest families a Linux machine has.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                                QStringLiteral("Noto Sans"), QStringLiteral("Sans Serif")});
+    QFont::insertSubstitutions(QStringLiteral("MS Serif"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
+                                QStringLiteral("Noto Serif"), QStringLiteral("Serif")});
+
+    // Qt's own dialogs speak French, like the programs.
+    const QLocale french(QLocale::French, QLocale::France);
+    QLocale::setDefault(french);
+    auto* translator = new QTranslator(&app);
+    if (translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+
+    // Converters are never waited for; their ends are collected now and then.
+    auto* reaper = new QTimer(&app);
+    QObject::connect(reaper, &QTimer::timeout, &reapEndedConverters);
+    reaper->start(1000);
+}
+
+} // namespace frame

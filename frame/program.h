@@ -1,0 +1,24 @@
+#pragma once
+
+#include "frame/qt_platform.h"
+
+#include <QApplication>
+
+namespace frame {
+
+// What every program and the tests set up once: the style that honours the controls' colours,
+// French texts in Qt's own dialogs, and the reaping of ended converters.
+void setUpApplication(QApplication& app);
+
+// Starts a program: creates its main window, runs the Load step, shows the window and
+// dispatches events until the window is unloaded. The programs take no arguments of their own.
+template <class MainWindow> int runProgram(int argc, char** argv) {
+    QApplication app(argc, argv);
+    setUpApplication(app);
+    QtPlatform platform;
+    MainWindow window(platform);
+    window.start();
+    return QApplication::exec();
+}
+
+} // namespace frame

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "frame/common_dialog.h"
+#include "frame/controls.h"
+#include "frame/form.h"
+
+class QPushButton;
+
+// Morvath's window: converts a chosen GIF to a black-and-white WPG picture with Gif2wpg.exe and
+// tells in which folder the result lies, or which error kept the converter from starting.
+class Form1 : public frame::Form {
+    Q_OBJECT
+public:
+    explicit Form1(frame::Platform& platform);
+
+protected:
+    void load() override;
+
+private:
+    void Command1_Click();
+
+    QPushButton* Command1;
+    QPushButton* Command2;
+    frame::TextBox* Text1;
+    frame::CommonDialog CommonDialog1;
+};

@@ -1,0 +1,147 @@
+#include "frame/paths.h"
+#include "frame/testing/fake_platform.h"
+#include "frame/testing/sandbox.h"
+#include "morvath/form1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using frame::testing::FakePlatform;
+using frame::testing::Sandbox;
+
+class Morvath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform.setProgramFolder(sandbox.programFolder());
+        form = std::make_unique<Form1>(platform);
+        form->start();
+    }
+
+    frame::TextBox* text1() const { return form->findChild<frame::TextBox*>("Text1"); }
+    QPushButton* button(const char* name) const { return form->findChild<QPushButton*>(name); }
+    void pressOpen() const { button("Command1")->click(); }
+
+    Sandbox sandbox;
+    FakePlatform platform;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(Morvath, WindowAtStart) {
+    EXPECT_EQ(form->windowTitle(), "Conversion Gif en Wpg noir et blanc");
+    EXPECT_EQ(form->size(), QSize(353, 92)); // 5295 x 1380 twips at 15 twips per pixel
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form->windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(0x004040));
+    EXPECT_FALSE(form->windowIcon().isNull());
+
+    // Centred by its outer size: (15360 - (353 + 8) * 15) / 2 and (11520 - (92 + 30) * 15) / 2.
+    EXPECT_EQ(form->pos(), QPoint(332, 323));
+
+    struct Expected {
+        const char* name;
+        frame::Place place;
+        QString text;
+    };
+    const Expected controls[] = {
+        {"Command1", {120, 120, 2415, 495}, "Ouvrir"},
+        {"Command2", {2760, 120, 2415, 495}, "Quitter"},
+        {"Text1", {120, 720, 5055, 495}, ""},
+    };
+    for (const Expected& expected : controls) {
+        SCOPED_TRACE(expected.name);
+        auto* widget = form->findChild<QWidget*>(expected.name);
+        ASSERT_NE(widget, nullptr);
+        const frame::Place place = form->placeOf(widget);
+        EXPECT_EQ(place.left, expected.place.left);
+        EXPECT_EQ(place.top, expected.place.top);
+        EXPECT_EQ(place.width, expected.place.width);
+        EXPECT_EQ(place.height, expected.place.height);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_EQ(widget->font().family(), "MS Serif");
+        EXPECT_EQ(widget->font().pointSizeF(), 13.5);
+        EXPECT_TRUE(widget->font().bold());
+    }
+    EXPECT_EQ(button("Command1")->text(), "Ouvrir");
+    EXPECT_EQ(text1()->text(), "");
+    EXPECT_EQ(text1()->palette().color(QPalette::Base), QColor(0xC0FFC0));
+    EXPECT_EQ(text1()->palette().color(QPalette::Text), QColor(0x000080));
+    EXPECT_EQ(form->focusWidget(), button("Command1"));
+    EXPECT_EQ(button("Command1")->nextInFocusChain(), button("Command2"));
+}
+
+TEST_F(Morvath, CancelSaysConversionImpossibleAlsoAfterAnEarlierChoice) {
+    sandbox.installRecorder("Gif2wpg.exe");
+    platform.cancelDialog();
+    pressOpen();
+    EXPECT_EQ(text1()->text(), "Conversion impossible");
+
+    platform.answerDialog(frame::paths::toWindows(sandbox.writeFile("images/a.gif", "GIF")));
+    pressOpen();
+    platform.cancelDialog();
+    pressOpen();
+    EXPECT_EQ(text1()->text(), "Conversion impossible");
+
+    ASSERT_EQ(platform.dialogShowings().size(), 3u);
+    for (const auto& showing : platform.dialogShowings()) {
+        EXPECT_EQ(showing.fileName, "");
+        EXPECT_EQ(showing.filter, "Gif |*.gif");
+    }
+    EXPECT_EQ(sandbox.calls("Gif2wpg.exe").size(), 1u);
+}
+
+TEST_F(Morvath, FileAtTheRootOfADrive) {
+    sandbox.installRecorder("Gif2wpg.exe");
+    platform.answerDialog("C:\\a.gif");
+    pressOpen();
+    EXPECT_EQ(text1()->text(), "Résultat en C:");
+    const auto calls = sandbox.calls("Gif2wpg.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, QStringList{frame::paths::driveFolder('c') + "/a.gif"});
+}
+
+TEST_F(Morvath, MissingConverterGivesTheErrorNumber) {
+    for (int press = 0; press < 2; ++press) {
+        platform.answerDialog(frame::paths::toWindows(sandbox.writeFile("images/a.gif", "GIF")));
+        pressOpen();
+        EXPECT_EQ(text1()->text(), "Erreur N°: 2");
+    }
+}
+
+TEST_F(Morvath, ConverterReceivesTheChosenPathAsItsOneArgument) {
+    sandbox.installRecorder("Gif2wpg.exe");
+    const QString folder = sandbox.makeFolder("mes images");
+    const QString native =
+        sandbox.writeFile("mes images/a b;$(touch pwned) `touch pwned2`'\".gif", "GIF");
+    const QString chosen = frame::paths::toWindows(native);
+    platform.answerDialog(chosen);
+    pressOpen();
+
+    EXPECT_EQ(text1()->text(), "Résultat en " + frame::paths::toWindows(folder));
+    const auto calls = sandbox.calls("Gif2wpg.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, QStringList{native});
+    EXPECT_EQ(calls[0].folder, folder);
+    EXPECT_FALSE(QFile::exists(folder + "/pwned"));
+    EXPECT_FALSE(QFile::exists(folder + "/pwned2"));
+    EXPECT_FALSE(QFile::exists(sandbox.programFolderNative() + "/pwned"));
+}
+
+TEST_F(Morvath, TextIsEmptyWhileTheDialogIsOpen) {
+    platform.cancelDialog();
+    pressOpen();
+    ASSERT_EQ(text1()->text(), "Conversion impossible");
+    QString seen = "not called";
+    platform.whileDialogOpen = [&] { seen = text1()->text(); };
+    platform.cancelDialog();
+    pressOpen();
+    EXPECT_EQ(seen, "");
+}
+
+} // namespace
