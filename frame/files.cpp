@@ -1,0 +1,172 @@
+#include "frame/files.h"
+
+#include "frame/failure.h"
+#include "frame/paths.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frame::files {
+
+namespace {
+
+QByteArray nativeName(const QString& windowsPath) {
+    return QFile::encodeName(paths::toNative(windowsPath));
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now and gives close's result, so that a late write error is seen.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+// Creates a new, empty file beside target, with the rights a new file gets from the umask.
+int createTemporaryBeside(const QByteArray& target, QByteArray& temporary) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + '.' + name + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Copies the rest of source into destination; false with errno set when a read or write fails.
+bool copyContents(int source, int destination) {
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        ssize_t written = 0;
+        while (written < got) {
+            const ssize_t put =
+                ::write(destination, buffer.data() + written, static_cast<size_t>(got - written));
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            written += put;
+        }
+    }
+}
+
+} // namespace
+
+// The copy goes to a new file beside the destination that then replaces it in one step: a
+// reader never sees half a file, and a copy that fails leaves the destination as it was.
+void copyFile(const QString& source, const QString& destination) {
+    const QString action = QStringLiteral("Impossible de copier");
+    const Descriptor input(::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat sourceInfo {};
+    if (input.get() < 0 || ::fstat(input.get(), &sourceInfo) != 0) {
+        throw Failure::fromErrno(errno, action, source);
+    }
+    if (S_ISDIR(sourceInfo.st_mode)) {
+        throw Failure::fromErrno(EISDIR, action, source);
+    }
+
+    const QByteArray target = nativeName(destination);
+    const QString writeAction = QStringLiteral("Impossible d'écrire");
+    struct stat targetInfo {};
+    const bool replacing = ::stat(target.constData(), &targetInfo) == 0;
+    if (replacing && targetInfo.st_dev == sourceInfo.st_dev &&
+        targetInfo.st_ino == sourceInfo.st_ino) {
+        throw Failure(EINVAL, QStringLiteral("Impossible de copier « %1 » sur « %2 » : c'est "
+                                             "le même fichier")
+                                  .arg(source, destination));
+    }
+    if (replacing && S_ISDIR(targetInfo.st_mode)) {
+        throw Failure::fromErrno(EISDIR, writeAction, destination);
+    }
+
+    QByteArray temporary;
+    Descriptor output(createTemporaryBeside(target, temporary));
+    if (output.get() < 0) {
+        throw Failure::fromErrno(errno, writeAction, destination);
+    }
+    const auto fail = [&](int number, const QString& what, const QString& object) {
+        ::unlink(temporary.constData());
+        return Failure::fromErrno(number, what, object);
+    };
+    if (replacing && ::fchmod(output.get(), targetInfo.st_mode & 07777) != 0) {
+        throw fail(errno, writeAction, destination);
+    }
+    if (!copyContents(input.get(), output.get())) {
+        const int number = errno;
+        throw fail(number, action, source);
+    }
+    if (::fsync(output.get()) != 0 || output.close() != 0) {
+        throw fail(errno, writeAction, destination);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        throw fail(errno, writeAction, destination);
+    }
+}
+
+std::int64_t fileLength(const QString& path) {
+    struct stat info {};
+    if (::stat(nativeName(path).constData(), &info) != 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de lire la taille de"), path);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw Failure::fromErrno(EISDIR, QStringLiteral("Impossible de lire la taille de"), path);
+    }
+    return static_cast<std::int64_t>(info.st_size);
+}
+
+void deleteFile(const QString& path) {
+    if (::unlink(nativeName(path).constData()) != 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);
+    }
+}
+
+void makeFolder(const QString& path) {
+    if (::mkdir(nativeName(path).constData(), 0777) != 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de créer le dossier"), path);
+    }
+}
+
+bool exists(const QString& path) {
+    struct stat info {};
+    return ::stat(nativeName(path).constData(), &info) == 0;
+}
+
+} // namespace frame::files

@@ -1,0 +1,208 @@
+#include "frame/paths.h"
+
+#include "frame/failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace frame::paths {
+
+namespace {
+
+const QLatin1Char backslash('\\');
+
+// $XDG_DATA_HOME when it is set to an absolute path, else $HOME/.local/share. Read at each
+// call: the tests move it between cases.
+QString dataHome() {
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) {
+        return QDir::cleanPath(xdg);
+    }
+    QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty()) {
+        home = QDir::homePath();
+    }
+    return QDir::cleanPath(home + QStringLiteral("/.local/share"));
+}
+
+QString suiteFolder() {
+    return dataHome() + QStringLiteral("/convimages");
+}
+
+bool isDriveLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool hasDrive(const QString& text) {
+    return text.size() >= 2 && isDriveLetter(text[0]) && text[1] == QLatin1Char(':');
+}
+
+bool isSeparator(QChar c) {
+    return c == backslash || c == QLatin1Char('/');
+}
+
+QString join(const QString& folder, const QString& name) {
+    if (folder.isEmpty()) {
+        return name;
+    }
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool entryExists(const QString& nativePath) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(nativePath).constData(), &info) == 0;
+}
+
+// The name under folder that equals name without regard to case: the exact name when it is
+// there, else the first case-insensitive match in sorted order, else name as written.
+QString findEntry(const QString& folder, const QString& name) {
+    if (name == QLatin1String(".") || name == QLatin1String("..") ||
+        entryExists(join(folder, name))) {
+        return name;
+    }
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    QStringList matches;
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
+            matches.append(entry);
+        }
+    }
+    if (matches.isEmpty()) {
+        return name;
+    }
+    std::sort(matches.begin(), matches.end());
+    return matches.first();
+}
+
+// Joins the names under base, finding each existing one without regard to case. Once a name
+// is missing, the ones below it cannot exist and are kept as written.
+QString resolveUnder(const QString& base, const QStringList& names) {
+    QString path = base;
+    bool searching = true;
+    for (const QString& name : names) {
+        path = join(path, searching ? findEntry(path, name) : name);
+        searching = searching && entryExists(path);
+    }
+    return path;
+}
+
+// The names of a path: "\" and "/" both separate, as on Windows; empty names drop out.
+QStringList splitNames(const QString& text) {
+    QStringList names;
+    QString current;
+    for (const QChar c : text) {
+        if (isSeparator(c)) {
+            if (!current.isEmpty()) {
+                names.append(current);
+            }
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) {
+        names.append(current);
+    }
+    return names;
+}
+
+// The names of an absolute path as Windows reads them: "." drops out and ".." steps back,
+// never above the root (so "c:\..\x" stays on drive c).
+QStringList absoluteNames(const QString& text) {
+    QStringList names;
+    for (const QString& name : splitNames(text)) {
+        if (name == QLatin1String("..")) {
+            if (!names.isEmpty()) {
+                names.removeLast();
+            }
+        } else if (name != QLatin1String(".")) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+void ensureWindowsTemp(const QString& driveC) {
+    const QString temp = driveC + QStringLiteral("/windows/temp");
+    struct stat info {};
+    if (::stat(QFile::encodeName(temp).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        // A failure here shows later, in the operation that needs the folder.
+        QDir().mkpath(temp);
+    }
+}
+
+} // namespace
+
+QString driveFolder(QChar letter) {
+    if (!isDriveLetter(letter)) {
+        throw Failure(EINVAL,
+                      QStringLiteral("La lettre « %1 » ne désigne aucun lecteur").arg(letter));
+    }
+    const QChar lower = letter.toLower();
+    const QString folder = suiteFolder() + QStringLiteral("/drive_") + lower;
+    if (lower == QLatin1Char('c')) {
+        ensureWindowsTemp(folder);
+    }
+    return folder;
+}
+
+QString toNative(const QString& windowsPath) {
+    if (windowsPath.isEmpty()) {
+        return {};
+    }
+    const bool trailing = isSeparator(windowsPath.back());
+    QString native;
+    if (hasDrive(windowsPath)) {
+        const QStringList names = absoluteNames(windowsPath.mid(2));
+        native = resolveUnder(driveFolder(windowsPath[0]), names);
+        if (names.isEmpty()) {
+            return native;
+        }
+    } else if (isSeparator(windowsPath[0])) {
+        native = resolveUnder(QStringLiteral("/"), absoluteNames(windowsPath));
+    } else {
+        native = resolveUnder(QString(), splitNames(windowsPath));
+    }
+    if (trailing && !native.endsWith(QLatin1Char('/'))) {
+        native += QLatin1Char('/');
+    }
+    return native;
+}
+
+QString toWindows(const QString& nativePath) {
+    if (nativePath.contains(backslash)) {
+        throw Failure(EINVAL, QStringLiteral("Le chemin « %1 » contient une barre oblique "
+                                             "inverse (\\) et ne peut pas s'écrire sous "
+                                             "la forme Windows")
+                                  .arg(nativePath));
+    }
+    if (!QDir::isAbsolutePath(nativePath)) {
+        return QString(nativePath).replace(QLatin1Char('/'), backslash);
+    }
+    const QString path = QDir::cleanPath(nativePath);
+    const QString drivePrefix = suiteFolder() + QStringLiteral("/drive_");
+    if (path.startsWith(drivePrefix) && path.size() > drivePrefix.size()) {
+        const QChar letter = path[drivePrefix.size()];
+        const QString rest = path.mid(drivePrefix.size() + 1);
+        if (letter >= QLatin1Char('a') && letter <= QLatin1Char('z') &&
+            (rest.isEmpty() || rest.startsWith(QLatin1Char('/')))) {
+            const QString inside = rest.isEmpty() ? QStringLiteral("/") : rest;
+            return QString(letter) + QLatin1Char(':') +
+                   QString(inside).replace(QLatin1Char('/'), backslash);
+        }
+    }
+    return QString(path).replace(QLatin1Char('/'), backslash);
+}
+
+bool isWindowsPath(const QString& text) {
+    return hasDrive(text) || (!text.isEmpty() && text[0] == backslash);
+}
+
+} // namespace frame::paths

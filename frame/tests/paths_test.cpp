@@ -1,0 +1,149 @@
+#include "frame/failure.h"
+#include "frame/paths.h"
+#include "temp_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace {
+
+using frame::paths::toNative;
+using frame::paths::toWindows;
+
+// Expected native paths are written with "<data>" for the drive folders' parent.
+QString expand(const TempHome& home, const char* text) {
+    return QString::fromUtf8(text).replace(QStringLiteral("<data>"),
+                                           home.root() + QStringLiteral("/data/convimages"));
+}
+
+TEST(Paths, MapsWindowsFormToNative) {
+    const TempHome home;
+    const struct {
+        const char* windows;
+        const char* native;
+    } cases[] = {
+        {"\\nowhere-x1\\Images\\chat.gif", "/nowhere-x1/Images/chat.gif"},
+        {"\\", "/"},
+        {"c:\\x\\y.gif", "<data>/drive_c/x/y.gif"},
+        {"C:\\x", "<data>/drive_c/x"},
+        {"c:", "<data>/drive_c"},
+        {"c:\\", "<data>/drive_c"},
+        {"D:\\Photos", "<data>/drive_d/Photos"},
+        {"c:\\x\\", "<data>/drive_c/x/"},
+        {"c:\\a\\\\b\\.\\c", "<data>/drive_c/a/b/c"},
+        {"c:\\..\\..\\etc", "<data>/drive_c/etc"}, // ".." never leaves the drive
+        {"sub\\name.gif", "sub/name.gif"},
+        {"name.gif", "name.gif"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toNative(QString::fromUtf8(c.windows)), expand(home, c.native)) << c.windows;
+    }
+}
+
+TEST(Paths, MapsNativeToWindowsForm) {
+    const TempHome home;
+    const struct {
+        const char* native;
+        const char* windows;
+    } cases[] = {
+        {"<data>/drive_c/windows/temp/GifBmp", "c:\\windows\\temp\\GifBmp"},
+        {"<data>/drive_c", "c:\\"},
+        {"<data>/drive_d/x.gif", "d:\\x.gif"},
+        {"/home/anne/Images/chat.gif", "\\home\\anne\\Images\\chat.gif"},
+        {"/", "\\"},
+        {"/home//anne/", "\\home\\anne"},
+        {"relative/x.gif", "relative\\x.gif"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toWindows(expand(home, c.native)), QString::fromUtf8(c.windows)) << c.native;
+    }
+    // Folders beside the drive folders are no drives.
+    const QString notDrive = expand(home, "<data>/drive_cx/y");
+    EXPECT_EQ(toWindows(notDrive), QString(notDrive).replace(QLatin1Char('/'), QLatin1Char('\\')));
+}
+
+TEST(Paths, RoundTripsThroughBothForms) {
+    const TempHome home;
+    for (const char* text : {"c:\\windows\\temp\\GifBmp\\a.bmp", "\\home\\anne\\chat.gif"}) {
+        const QString windows = QString::fromUtf8(text);
+        EXPECT_EQ(toWindows(toNative(windows)), windows);
+    }
+}
+
+TEST(Paths, ReadsTheDataHomeAtEachCall) {
+    {
+        const TempHome home;
+        EXPECT_EQ(frame::paths::driveFolder(QLatin1Char('E')), expand(home, "<data>/drive_e"));
+    }
+    const TempHome other;
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(frame::paths::driveFolder(QLatin1Char('e')),
+              other.root() + QStringLiteral("/.local/share/convimages/drive_e"));
+}
+
+TEST(Paths, UsingDriveCCreatesWindowsTemp) {
+    const TempHome home;
+    const QString temp = home.driveC() + QStringLiteral("/windows/temp");
+    toNative(QStringLiteral("C:\\anything"));
+    EXPECT_TRUE(QFileInfo(temp).isDir());
+    // Also when it went away since the last use.
+    ASSERT_TRUE(QDir(temp).removeRecursively());
+    toNative(QStringLiteral("c:"));
+    EXPECT_TRUE(QFileInfo(temp).isDir());
+}
+
+TEST(Paths, FindsExistingNamesWithoutRegardToCase) {
+    const TempHome home;
+    const QString drive = home.driveC();
+    ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("/Images/Sub")));
+    writeNativeFile(drive + QStringLiteral("/Images/B.GIF"), "b");
+    writeNativeFile(drive + QStringLiteral("/Images/twice.gif"), "1");
+    writeNativeFile(drive + QStringLiteral("/Images/TWICE.GIF"), "2");
+    writeNativeFile(drive + QStringLiteral("/Images/Both.gif"), "3");
+    writeNativeFile(drive + QStringLiteral("/Images/both.GIF"), "4");
+    writeNativeFile(home.root() + QStringLiteral("/Local.TXT"), "5");
+
+    const struct {
+        const char* windows;
+        const char* native;
+    } cases[] = {
+        {"c:\\Windows\\Temp", "<data>/drive_c/windows/temp"},
+        {"C:\\WINDOWS\\temp\\GifBmp", "<data>/drive_c/windows/temp/GifBmp"}, // new name as written
+        {"c:\\images\\b.gif", "<data>/drive_c/Images/B.GIF"},
+        {"c:\\IMAGES\\sub\\New.Gif", "<data>/drive_c/Images/Sub/New.Gif"},
+        {"c:\\images\\twice.gif", "<data>/drive_c/Images/twice.gif"}, // the exact name wins
+        {"c:\\images\\BOTH.gif", "<data>/drive_c/Images/Both.gif"},   // else the first in order
+        {"c:\\missing\\Sub\\A.gif", "<data>/drive_c/missing/Sub/A.gif"},
+        {"local.txt", "Local.TXT"}, // relative to the current folder
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(toNative(QString::fromUtf8(c.windows)), expand(home, c.native)) << c.windows;
+    }
+}
+
+TEST(Paths, RefusesNativeNamesHoldingABackslash) {
+    const TempHome home;
+    try {
+        toWindows(QStringLiteral("/tmp/odd\\name.gif"));
+        FAIL() << "a backslash in a native name was accepted";
+    } catch (const frame::Failure& failure) {
+        EXPECT_EQ(failure.number(), EINVAL);
+        EXPECT_TRUE(failure.description().contains(QStringLiteral("odd\\name.gif")));
+        EXPECT_TRUE(failure.description().contains(QStringLiteral("barre oblique inverse")));
+    }
+}
+
+TEST(Paths, TellsWindowsFormArguments) {
+    EXPECT_TRUE(frame::paths::isWindowsPath(QStringLiteral("\\home\\anne")));
+    EXPECT_TRUE(frame::paths::isWindowsPath(QStringLiteral("c:\\x")));
+    EXPECT_TRUE(frame::paths::isWindowsPath(QStringLiteral("Z:")));
+    EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("-q75")));
+    EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("chat.gif")));
+    EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("1:x")));
+    EXPECT_FALSE(frame::paths::isWindowsPath(QString()));
+}
+
+} // namespace
