@@ -1,0 +1,164 @@
+#include "converter_main.h"
+
+#include "atomic_output.h"
+#include "failure.h"
+#include "file_patterns.h"
+
+#include <algorithm>
+#include <clocale>
+#include <iostream>
+#include <new>
+#include <variant>
+#include <vector>
+
+#ifndef CONVIMAGES_VERSION
+#define CONVIMAGES_VERSION "0"
+#endif
+
+namespace imagelib {
+
+namespace {
+
+constexpr int status_done = 0;
+constexpr int status_failed = 1;
+constexpr int status_usage = 2;
+
+void print_help(const ConverterInfo& info) {
+    std::cout << "Utilisation : " << info.name << ' ' << info.usage << "\n\n"
+              << info.about
+              << "\n\nOptions :\n"
+                 "  --help     affiche cette aide\n"
+                 "  --version  affiche la version\n\n"
+                 "Statut de sortie : 0 quand tout est converti, 1 quand un fichier a échoué,\n"
+                 "2 quand la ligne de commande est fausse.\n";
+}
+
+void report_failure(const ConverterInfo& info, const std::string& file, const std::string& reason) {
+    std::cerr << info.name << " : " << file << " : " << reason << '\n';
+}
+
+struct Arguments {
+    bool help = false;
+    bool version = false;
+    std::vector<std::string> files;
+};
+
+// Only --help, --version and the converter's own options are options; every other argument,
+// one that starts with '-' included, is a file. An empty argument names nothing and is dropped.
+Arguments read_arguments(int argc, char** argv, const OptionReader& read_option) {
+    Arguments arguments;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (argument == "--help") {
+            arguments.help = true;
+        } else if (argument == "--version") {
+            arguments.version = true;
+        } else if (!argument.empty() && !(read_option && read_option(argument))) {
+            arguments.files.push_back(argument);
+        }
+    }
+    return arguments;
+}
+
+// Runs one conversion step, turning every failure into a French line on standard error.
+bool attempt(const ConverterInfo& info, const std::string& file,
+             const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const Failure& failure) {
+        report_failure(info, file, failure.what());
+    } catch (const std::bad_alloc&) {
+        report_failure(info, file, "mémoire insuffisante");
+    } catch (const std::filesystem::filesystem_error& error) {
+        report_failure(info, file, describe_errno(error.code().value()));
+    }
+    return false;
+}
+
+// Parses the command line and handles --help, --version and usage errors; returns the file
+// arguments, or the status to exit with.
+std::variant<std::vector<std::string>, int> prepare(const ConverterInfo& info, int argc,
+                                                    char** argv, const OptionReader& read_option,
+                                                    std::size_t wanted_files) {
+    std::setlocale(LC_ALL, "");
+    try {
+        Arguments arguments = read_arguments(argc, argv, read_option);
+        if (arguments.help) {
+            print_help(info);
+            return status_done;
+        }
+        if (arguments.version) {
+            std::cout << info.name << ' ' << CONVIMAGES_VERSION << '\n';
+            return status_done;
+        }
+        if (arguments.files.empty()) {
+            throw UsageError("aucun fichier indiqué");
+        }
+        if (wanted_files != 0 && arguments.files.size() != wanted_files) {
+            throw UsageError("il faut exactement " + std::to_string(wanted_files) +
+                             " fichiers, et non " + std::to_string(arguments.files.size()));
+        }
+        return std::move(arguments.files);
+    } catch (const UsageError& error) {
+        std::cerr << info.name << " : " << error.what() << "\nUtilisation : " << info.name << ' '
+                  << info.usage << "\n(" << info.name << " --help pour l'aide)\n";
+        return status_usage;
+    }
+}
+
+std::filesystem::path output_beside(const std::filesystem::path& source,
+                                    const std::string& extension) {
+    std::filesystem::path output = source.parent_path() / source.stem();
+    output += extension;
+    return output;
+}
+
+} // namespace
+
+int run_source_target(const ConverterInfo& info, int argc, char** argv,
+                      const Conversion& conversion) {
+    auto prepared = prepare(info, argc, argv, nullptr, 2);
+    if (const int* status = std::get_if<int>(&prepared)) {
+        return *status;
+    }
+    const auto& files = std::get<std::vector<std::string>>(prepared);
+    const bool done = attempt(info, files[0], [&] {
+        const WriteStep write = conversion(files[0]);
+        AtomicOutput output(files[1]);
+        write(output.stream());
+        output.replace_target();
+    });
+    return done ? status_done : status_failed;
+}
+
+int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::string& extension,
+                 const Conversion& conversion, const OptionReader& read_option) {
+    auto prepared = prepare(info, argc, argv, read_option, 0);
+    if (const int* status = std::get_if<int>(&prepared)) {
+        return *status;
+    }
+    bool all_done = true;
+    // Every pattern is expanded before the first conversion, so that outputs never join a list.
+    std::vector<std::filesystem::path> sources;
+    for (const std::string& argument : std::get<std::vector<std::string>>(prepared)) {
+        all_done &= attempt(info, argument, [&] {
+            for (const auto& source : expand_argument(argument)) {
+                if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
+                    sources.push_back(source);
+                }
+            }
+        });
+    }
+    for (const auto& source : sources) {
+        all_done &= attempt(info, source.string(), [&] {
+            const WriteStep write = conversion(source);
+            AtomicOutput output(output_beside(source, extension));
+            write(output.stream());
+            output.place_under_free_name();
+        });
+    }
+    return all_done ? status_done : status_failed;
+}
+
+} // namespace imagelib

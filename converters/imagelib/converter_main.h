@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace imagelib {
+
+// What a converter says about itself in its help.
+struct ConverterInfo {
+    const char* name;  // the program's file name, which starts every message
+    const char* usage; // the arguments, after the name
+    const char* about; // what it does, in a few French lines
+};
+
+// Writes the converted picture into the output file.
+using WriteStep = std::function<void(std::FILE* output)>;
+// Reads and converts one source file; returns how to write the result.
+using Conversion = std::function<WriteStep(const std::filesystem::path& source)>;
+// Reads one argument as an option of this converter; returns false when it is none. Throws
+// UsageError when the argument is this converter's option written wrong.
+using OptionReader = std::function<bool(const std::string& argument)>;
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The main of a converter given SOURCE TARGET: the result replaces TARGET.
+int run_source_target(const ConverterInfo& info, int argc, char** argv,
+                      const Conversion& conversion);
+
+// The main of a converter given FILE...: each result goes beside its source, under the source's
+// name with `extension` in place of its own, or the first free numbered form of that name.
+int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::string& extension,
+                 const Conversion& conversion, const OptionReader& read_option = nullptr);
+
+} // namespace imagelib

@@ -1,0 +1,224 @@
+#include "gif_reader.h"
+
+#include "failure.h"
+#include "input_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <gif_lib.h>
+#include <memory>
+#include <string>
+
+namespace imagelib {
+
+namespace {
+
+int read_from_file(GifFileType* gif, GifByteType* buffer, int size) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(size), file));
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+[[noreturn]] void fail_with(int error) {
+    switch (error) {
+    case D_GIF_ERR_NOT_GIF_FILE:
+        throw Failure("ce n'est pas une image GIF");
+    case D_GIF_ERR_READ_FAILED:
+        throw Failure("fichier GIF tronqué");
+    case D_GIF_ERR_NOT_ENOUGH_MEM:
+        throw Failure("mémoire insuffisante");
+    default:
+        throw Failure("fichier GIF endommagé (code " + std::to_string(error) + ")");
+    }
+}
+
+void check(GifFileType* gif, int result) {
+    if (result == GIF_ERROR) {
+        fail_with(gif->Error);
+    }
+}
+
+// Reads the extensions that stand before the first image; returns the transparent index that
+// the last graphic control extension gives, or -1.
+int read_until_first_image(GifFileType* gif) {
+    int transparent = -1;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        check(gif, DGifGetRecordType(gif, &record));
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            check(gif, DGifGetImageDesc(gif));
+            return transparent;
+        }
+        if (record == TERMINATE_RECORD_TYPE) {
+            throw Failure("le fichier GIF ne contient aucune image");
+        }
+        if (record != EXTENSION_RECORD_TYPE) {
+            throw Failure("fichier GIF endommagé");
+        }
+        int code = 0;
+        GifByteType* block = nullptr;
+        check(gif, DGifGetExtension(gif, &code, &block));
+        GraphicsControlBlock control{};
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+            DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+            transparent = control.TransparentColor;
+        }
+        while (block != nullptr) {
+            check(gif, DGifGetExtensionNext(gif, &block));
+        }
+    }
+}
+
+// Row order of an interlaced frame: four passes over the rows.
+int interlaced_row(int sequence, int height) {
+    constexpr std::array<int, 4> start{0, 4, 2, 1};
+    constexpr std::array<int, 4> step{8, 8, 4, 2};
+    for (std::size_t pass = 0; pass < 4; ++pass) {
+        const int rows_in_pass = (height - start[pass] + step[pass] - 1) / step[pass];
+        if (sequence < rows_in_pass) {
+            return start[pass] + sequence * step[pass];
+        }
+        sequence -= std::max(rows_in_pass, 0);
+    }
+    return height; // not reached for sequence < height
+}
+
+struct Placement {
+    int left;
+    int top;
+    int visible_width;
+    int visible_height;
+    bool covers_screen;
+};
+
+Placement place_frame(const GifFileType& gif) {
+    const GifImageDesc& frame = gif.Image;
+    check_picture_size(frame.Width, frame.Height);
+    if (frame.Left >= gif.SWidth || frame.Top >= gif.SHeight) {
+        throw Failure("l'image est placée hors de l'écran logique du GIF");
+    }
+    const int visible_width = std::min(frame.Width, gif.SWidth - frame.Left);
+    const int visible_height = std::min(frame.Height, gif.SHeight - frame.Top);
+    return {frame.Left, frame.Top, visible_width, visible_height,
+            frame.Left == 0 && frame.Top == 0 && visible_width == gif.SWidth &&
+                visible_height == gif.SHeight};
+}
+
+// Decodes the frame's rows onto the canvas and counts the uses of every index.
+void decode_rows(GifFileType* gif, const Placement& place, IndexedPicture& picture,
+                 std::array<long long, 256>& uses) {
+    const GifImageDesc& frame = gif->Image;
+    std::vector<GifPixelType> row(static_cast<std::size_t>(frame.Width));
+    for (int sequence = 0; sequence < frame.Height; ++sequence) {
+        check(gif, DGifGetLine(gif, row.data(), frame.Width));
+        const int y = frame.Interlace ? interlaced_row(sequence, frame.Height) : sequence;
+        if (y >= place.visible_height) {
+            continue;
+        }
+        std::uint8_t* target = picture.pixels.data() +
+                               static_cast<std::size_t>(place.top + y) * picture.width + place.left;
+        std::memcpy(target, row.data(), static_cast<std::size_t>(place.visible_width));
+        for (int x = 0; x < place.visible_width; ++x) {
+            ++uses[target[x]];
+        }
+    }
+}
+
+void fill_outside(IndexedPicture& picture, const Placement& place, std::uint8_t index) {
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
+        if (y < place.top || y >= place.top + place.visible_height) {
+            std::memset(row, index, static_cast<std::size_t>(picture.width));
+            continue;
+        }
+        std::memset(row, index, static_cast<std::size_t>(place.left));
+        const int right = place.left + place.visible_width;
+        std::memset(row + right, index, static_cast<std::size_t>(picture.width - right));
+    }
+}
+
+struct Fill {
+    int index;
+    bool transparent;
+};
+
+// Chooses what the uncovered part of the screen shows: the frame's transparent index, else a new
+// palette entry, else an unused one, all transparent. With all 256 colours used and no transparent
+// one, the screen's background colour is shown there, opaque, as the older viewers did.
+Fill choose_fill(IndexedPicture& picture, int transparent, const std::array<long long, 256>& uses,
+                 int background) {
+    if (transparent >= 0) {
+        return {transparent, true};
+    }
+    if (picture.colour_count < 256) {
+        picture.palette[static_cast<std::size_t>(picture.colour_count)] = white;
+        return {picture.colour_count++, true};
+    }
+    for (std::size_t index = 0; index < uses.size(); ++index) {
+        if (uses[index] == 0) {
+            picture.palette[index] = white;
+            return {static_cast<int>(index), true};
+        }
+    }
+    return {background, false};
+}
+
+} // namespace
+
+IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
+    FileHandle file = open_input(path);
+    int error = 0;
+    GifHandle gif(DGifOpen(file.get(), read_from_file, &error));
+    if (!gif) {
+        fail_with(error);
+    }
+    check_picture_size(gif->SWidth, gif->SHeight);
+    int transparent = read_until_first_image(gif.get());
+    const ColorMapObject* colours = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
+    if (colours == nullptr) {
+        throw Failure("le fichier GIF n'a aucune table de couleurs");
+    }
+    const Placement place = place_frame(*gif);
+
+    IndexedPicture picture;
+    picture.width = gif->SWidth;
+    picture.height = gif->SHeight;
+    picture.colour_count = std::clamp(colours->ColorCount, 0, 256);
+    for (int index = 0; index < picture.colour_count; ++index) {
+        const GifColorType& colour = colours->Colors[index];
+        picture.palette[static_cast<std::size_t>(index)] = {colour.Red, colour.Green, colour.Blue};
+    }
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    std::array<long long, 256> uses{};
+    decode_rows(gif.get(), place, picture, uses);
+
+    // An index beyond the colour table shows black (the palette's default), as a transparent
+    // index beyond it stays transparent.
+    for (int index = 255; index >= picture.colour_count; --index) {
+        if (uses[static_cast<std::size_t>(index)] > 0 || index == transparent) {
+            picture.colour_count = index + 1;
+            break;
+        }
+    }
+    bool shows_transparency = transparent >= 0 && uses[static_cast<std::size_t>(transparent)] > 0;
+    if (!place.covers_screen) {
+        const Fill fill = choose_fill(picture, transparent, uses, gif->SBackGroundColor);
+        fill_outside(picture, place, static_cast<std::uint8_t>(fill.index));
+        if (fill.transparent) {
+            transparent = fill.index;
+            shows_transparency = true;
+        }
+    }
+    picture.transparent_index = shows_transparency ? transparent : -1;
+    return picture;
+}
+
+} // namespace imagelib

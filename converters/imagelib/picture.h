@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace imagelib {
+
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline constexpr Rgb white{255, 255, 255};
+
+// A picture of at most 256 colours: one byte per pixel, rows top to bottom, no padding.
+// Indices below colour_count are valid; transparent_index is -1 when no pixel is transparent.
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::array<Rgb, 256> palette{};
+    int colour_count = 0;
+    int transparent_index = -1;
+
+    // The colour a pixel of this index shows on a target without transparency.
+    Rgb opaque_colour(int index) const {
+        return index == transparent_index ? white : palette[static_cast<std::size_t>(index)];
+    }
+};
+
+// A true-colour picture: four bytes per pixel (red, green, blue, alpha), rows top to bottom.
+struct RgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Refuses, before anything is allocated, a picture whose size is zero or beyond what the
+// converters accept: 16384 pixels on a side, 128 million pixels in all.
+void check_picture_size(long long width, long long height);
+
+} // namespace imagelib

@@ -1,0 +1,26 @@
+#include "bmp_writer.h"
+#include "converter_main.h"
+#include "gif_reader.h"
+
+#include <filesystem>
+
+namespace {
+
+const imagelib::ConverterInfo info{
+    "Gif2bmp.exe", "SOURCE CIBLE",
+    "Écrit la première image du GIF SOURCE, telle qu'elle paraît sur son écran logique, en BMP\n"
+    "24 bits dans le fichier CIBLE, qui est remplacé. Les pixels transparents deviennent blancs.\n"
+    "Le BMP est toujours plus long que le GIF source."};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return imagelib::run_source_target(info, argc, argv, [](const std::filesystem::path& source) {
+        auto picture = imagelib::read_gif_first_frame(source);
+        // The calling program takes the output for complete once it outgrows the GIF.
+        const auto source_size = std::filesystem::file_size(source) + 1;
+        return [picture = std::move(picture), source_size](std::FILE* output) {
+            imagelib::write_bmp(picture, output, source_size);
+        };
+    });
+}
