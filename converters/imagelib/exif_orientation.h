@@ -1,0 +1,16 @@
+#pragma once
+
+#include "picture.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace imagelib {
+
+// The EXIF orientation (1 to 8) that an APP1 segment gives, or 1 when it gives none.
+int exif_orientation(const std::uint8_t* segment, std::size_t length);
+
+// Turns and flips the picture so that it shows upright for that orientation.
+void apply_orientation(RgbaPicture& picture, int orientation);
+
+} // namespace imagelib

@@ -1,0 +1,32 @@
+#include "jpeg_errors.h"
+
+#include <jerror.h>
+
+namespace imagelib {
+
+namespace {
+
+JpegErrors& errors_of(j_common_ptr common) {
+    // The manager is the first member of JpegErrors, so its address is the struct's.
+    return *reinterpret_cast<JpegErrors*>(common->err);
+}
+
+extern "C" void jump_back(j_common_ptr common) {
+    std::longjmp(errors_of(common).jump, 1);
+}
+
+extern "C" void note_warning(j_common_ptr common, int level) {
+    if (level < 0 && common->err->msg_code == JWRN_JPEG_EOF) {
+        errors_of(common).data_ended_early = true;
+    }
+}
+
+} // namespace
+
+void JpegErrors::install(jpeg_common_struct& common) {
+    common.err = jpeg_std_error(&manager);
+    manager.error_exit = jump_back;
+    manager.emit_message = note_warning;
+}
+
+} // namespace imagelib

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace imagelib {
+
+// libjpeg's error manager made to jump back instead of ending the process. The function that
+// calls setjmp on `jump` must hold no object with a destructor, since longjmp skips them.
+struct JpegErrors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    bool data_ended_early = false;
+
+    // Installs the manager in `common` (the compress or decompress struct, before its creation).
+    void install(jpeg_common_struct& common);
+};
+
+} // namespace imagelib

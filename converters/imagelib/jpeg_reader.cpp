@@ -1,0 +1,152 @@
+#include "jpeg_reader.h"
+
+#include "exif_orientation.h"
+#include "failure.h"
+#include "input_file.h"
+#include "jpeg_errors.h"
+
+#include <algorithm>
+#include <array>
+#include <jerror.h>
+#include <string>
+
+namespace imagelib {
+
+namespace {
+
+// A progressive file may hold any number of scans; past this many it is taken as hostile, since
+// each scan costs a pass over the whole picture.
+constexpr int max_scans = 1000;
+
+struct Decoder {
+    JpegErrors errors;
+    jpeg_decompress_struct info{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    bool adobe_cmyk = false;
+    bool too_many_scans = false;
+    int orientation = 1;
+    RgbaPicture picture;
+    std::string size_failure;
+
+    ~Decoder() {
+        if (created) {
+            jpeg_destroy_decompress(&info);
+        }
+    }
+};
+
+extern "C" void limit_scans(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number > max_scans) {
+        static_cast<Decoder*>(common->client_data)->too_many_scans = true;
+        ERREXIT(common, JERR_BAD_PROGRESSION);
+    }
+}
+
+void read_orientation(Decoder& decoder) {
+    for (jpeg_saved_marker_ptr marker = decoder.info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1) {
+            decoder.orientation = exif_orientation(marker->data, marker->data_length);
+            return;
+        }
+    }
+}
+
+// Prepares the output: size check and allocation happen between header and decoding. Returns
+// false when the size is refused (the message is kept in the decoder).
+bool prepare_output(Decoder& decoder) {
+    try {
+        check_picture_size(decoder.info.image_width, decoder.info.image_height);
+    } catch (const Failure& failure) {
+        decoder.size_failure = failure.what();
+        return false;
+    }
+    read_orientation(decoder);
+    const J_COLOR_SPACE space = decoder.info.jpeg_color_space;
+    decoder.adobe_cmyk = space == JCS_CMYK || space == JCS_YCCK;
+    decoder.info.out_color_space = decoder.adobe_cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    decoder.picture.width = static_cast<int>(decoder.info.image_width);
+    decoder.picture.height = static_cast<int>(decoder.info.image_height);
+    decoder.picture.pixels.resize(static_cast<std::size_t>(decoder.picture.width) *
+                                  decoder.picture.height * 4);
+    return true;
+}
+
+// Every libjpeg call happens here, under setjmp; the function holds no object with a destructor.
+// Returns 0 on success, 1 on a libjpeg error, 2 when the size is refused.
+int decode(Decoder& decoder, std::FILE* file) {
+    if (setjmp(decoder.errors.jump) != 0) {
+        return 1;
+    }
+    jpeg_create_decompress(&decoder.info);
+    decoder.created = true;
+    decoder.info.client_data = &decoder;
+    decoder.progress.progress_monitor = limit_scans;
+    decoder.info.progress = &decoder.progress;
+    jpeg_stdio_src(&decoder.info, file);
+    jpeg_save_markers(&decoder.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&decoder.info, TRUE);
+    if (!prepare_output(decoder)) {
+        return 2;
+    }
+    jpeg_start_decompress(&decoder.info);
+    const std::size_t stride = static_cast<std::size_t>(decoder.picture.width) * 4;
+    std::array<JSAMPROW, 16> rows{};
+    while (decoder.info.output_scanline < decoder.info.output_height) {
+        const JDIMENSION first = decoder.info.output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(16, decoder.info.output_height - first);
+        for (JDIMENSION row = 0; row < count; ++row) {
+            rows[row] = decoder.picture.pixels.data() + (first + row) * stride;
+        }
+        jpeg_read_scanlines(&decoder.info, rows.data(), count);
+    }
+    jpeg_finish_decompress(&decoder.info);
+    return 0;
+}
+
+// CMYK as Adobe software writes it, inverted: each stored value is 255 less the ink.
+void cmyk_to_rgba(RgbaPicture& picture) {
+    std::uint8_t* pixel = picture.pixels.data();
+    std::uint8_t* const end = pixel + picture.pixels.size();
+    for (; pixel < end; pixel += 4) {
+        const unsigned black = pixel[3];
+        for (int channel = 0; channel < 3; ++channel) {
+            pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * black + 127) / 255);
+        }
+        pixel[3] = 255;
+    }
+}
+
+} // namespace
+
+RgbaPicture read_jpeg(const std::filesystem::path& path) {
+    FileHandle file = open_input(path);
+    Decoder decoder;
+    decoder.errors.install(*reinterpret_cast<jpeg_common_struct*>(&decoder.info));
+    const int result = decode(decoder, file.get());
+    if (result == 2) {
+        throw Failure(decoder.size_failure);
+    }
+    if (decoder.errors.data_ended_early) {
+        throw Failure("fichier JPEG tronqué");
+    }
+    if (result == 1) {
+        if (decoder.too_many_scans) {
+            throw Failure("fichier JPEG refusé : plus de " + std::to_string(max_scans) +
+                          " passes progressives");
+        }
+        if (decoder.errors.manager.msg_code == JERR_NO_SOI) {
+            throw Failure("ce n'est pas une image JPEG");
+        }
+        throw Failure("fichier JPEG endommagé (erreur libjpeg " +
+                      std::to_string(decoder.errors.manager.msg_code) + ")");
+    }
+    if (decoder.adobe_cmyk) {
+        cmyk_to_rgba(decoder.picture);
+    }
+    apply_orientation(decoder.picture, decoder.orientation);
+    return std::move(decoder.picture);
+}
+
+} // namespace imagelib

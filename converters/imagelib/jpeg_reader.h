@@ -1,0 +1,13 @@
+#pragma once
+
+#include "picture.h"
+
+#include <filesystem>
+
+namespace imagelib {
+
+// Reads a JPEG (baseline or progressive; colour, greyscale or CMYK) as an opaque true-colour
+// picture, turned as its EXIF orientation says.
+RgbaPicture read_jpeg(const std::filesystem::path& path);
+
+} // namespace imagelib

@@ -1,0 +1,73 @@
+#include "quantiser.h"
+
+#include "failure.h"
+
+#include <libimagequant.h>
+#include <memory>
+
+namespace imagelib {
+
+namespace {
+
+struct AttributesDeleter {
+    void operator()(liq_attr* attributes) const { liq_attr_destroy(attributes); }
+};
+struct ImageDeleter {
+    void operator()(liq_image* image) const { liq_image_destroy(image); }
+};
+struct ResultDeleter {
+    void operator()(liq_result* result) const { liq_result_destroy(result); }
+};
+
+// Speed 1 (slowest) to 10: 6 keeps the palette's quality close to the default's in far less
+// time on large photographs.
+constexpr int quantiser_speed = 6;
+
+void check(liq_error error) {
+    if (error == LIQ_OUT_OF_MEMORY) {
+        throw Failure("mémoire insuffisante");
+    }
+    if (error != LIQ_OK) {
+        throw Failure("réduction des couleurs impossible (erreur libimagequant " +
+                      std::to_string(static_cast<int>(error)) + ")");
+    }
+}
+
+} // namespace
+
+IndexedPicture quantise(RgbaPicture&& picture) {
+    std::unique_ptr<liq_attr, AttributesDeleter> attributes(liq_attr_create());
+    if (!attributes) {
+        throw Failure("mémoire insuffisante");
+    }
+    check(liq_set_max_colors(attributes.get(), 256));
+    check(liq_set_speed(attributes.get(), quantiser_speed));
+    std::unique_ptr<liq_image, ImageDeleter> image(liq_image_create_rgba(
+        attributes.get(), picture.pixels.data(), picture.width, picture.height, 0));
+    if (!image) {
+        throw Failure("réduction des couleurs impossible");
+    }
+    liq_result* raw_result = nullptr;
+    check(liq_image_quantize(image.get(), attributes.get(), &raw_result));
+    std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
+    check(liq_set_dithering_level(result.get(), 1.0f));
+
+    IndexedPicture indexed;
+    indexed.width = picture.width;
+    indexed.height = picture.height;
+    indexed.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    check(liq_write_remapped_image(result.get(), image.get(), indexed.pixels.data(),
+                                   indexed.pixels.size()));
+    image.reset();
+    picture.pixels = {};
+
+    const liq_palette* palette = liq_get_palette(result.get());
+    indexed.colour_count = static_cast<int>(palette->count);
+    for (unsigned index = 0; index < palette->count; ++index) {
+        const liq_color& colour = palette->entries[index];
+        indexed.palette[index] = {colour.r, colour.g, colour.b};
+    }
+    return indexed;
+}
+
+} // namespace imagelib

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "picture.h"
+
+namespace imagelib {
+
+// Reduces an opaque true-colour picture to at most 256 colours with libimagequant, dithered.
+// The true-colour pixels are released as soon as the indexed ones are made.
+IndexedPicture quantise(RgbaPicture&& picture);
+
+} // namespace imagelib

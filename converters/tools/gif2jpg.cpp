@@ -1,0 +1,54 @@
+#include "converter_main.h"
+#include "gif_reader.h"
+#include "jpeg_writer.h"
+
+#include <string>
+
+namespace {
+
+constexpr int default_quality = 75;
+
+const imagelib::ConverterInfo info{
+    "Gif2Jpg.exe", "[-qN] FICHIER...",
+    "Convertit la première image de chaque GIF en JPEG de qualité N (0 à 100, 75 par défaut),\n"
+    "écrit à côté du GIF sous son nom suivi de .jpg. Un fichier de ce nom déjà présent est\n"
+    "gardé : le JPEG prend alors le premier nom libre « nom (2).jpg », « nom (3).jpg »...\n"
+    "Un FICHIER peut être un motif avec * et ?, cherché sans égard à la casse.\n"
+    "Les pixels transparents deviennent blancs.\n\n"
+    "  -qN        qualité JPEG, de 0 à 100"};
+
+// -q followed by 0 to 100 in decimal digits.
+bool read_quality(const std::string& argument, int& quality) {
+    if (!argument.starts_with("-q")) {
+        return false;
+    }
+    const std::string digits = argument.substr(2);
+    const bool valid = !digits.empty() && digits.size() <= 3 &&
+                       digits.find_first_not_of("0123456789") == std::string::npos &&
+                       std::stoi(digits) <= 100;
+    if (!valid) {
+        // A file may bear such a name; only a name that exists is taken as one.
+        if (std::filesystem::exists(argument)) {
+            return false;
+        }
+        throw imagelib::UsageError("qualité invalide « " + argument +
+                                   " » : il faut -q suivi d'un nombre de 0 à 100");
+    }
+    quality = std::stoi(digits);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int quality = default_quality;
+    return imagelib::run_per_file(
+        info, argc, argv, ".jpg",
+        [&quality](const std::filesystem::path& source) {
+            auto picture = imagelib::read_gif_first_frame(source);
+            return [picture = std::move(picture), quality](std::FILE* output) {
+                imagelib::write_jpeg(picture, quality, output);
+            };
+        },
+        [&quality](const std::string& argument) { return read_quality(argument, quality); });
+}

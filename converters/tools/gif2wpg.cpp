@@ -1,0 +1,27 @@
+#include "converter_main.h"
+#include "dither.h"
+#include "gif_reader.h"
+#include "wpg_writer.h"
+
+namespace {
+
+const imagelib::ConverterInfo info{
+    "Gif2wpg.exe", "FICHIER...",
+    "Convertit la première image de chaque GIF en image WPG 1.0 noir et blanc (1 bit, tramée),\n"
+    "écrite à côté du GIF sous son nom suivi de .wpg. Un fichier de ce nom déjà présent est\n"
+    "gardé : l'image prend alors le premier nom libre « nom (2).wpg »...\n"
+    "Un FICHIER peut être un motif avec * et ?, cherché sans égard à la casse.\n"
+    "Les pixels transparents deviennent blancs."};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return imagelib::run_per_file(
+        info, argc, argv, ".wpg", [](const std::filesystem::path& source) {
+            auto bitmap =
+                imagelib::dither_to_black_and_white(imagelib::read_gif_first_frame(source));
+            return [bitmap = std::move(bitmap)](std::FILE* output) {
+                imagelib::write_wpg(bitmap, output);
+            };
+        });
+}

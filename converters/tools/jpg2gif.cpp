@@ -1,0 +1,26 @@
+#include "converter_main.h"
+#include "gif_writer.h"
+#include "jpeg_reader.h"
+#include "quantiser.h"
+
+namespace {
+
+const imagelib::ConverterInfo info{
+    "Jpg2Gif.exe", "FICHIER...",
+    "Convertit chaque JPEG en GIF de 256 couleurs au plus (palette choisie et tramage par\n"
+    "libimagequant), écrit à côté du JPEG sous son nom suivi de .gif. Un fichier de ce nom déjà\n"
+    "présent est gardé : le GIF prend alors le premier nom libre « nom (2).gif »...\n"
+    "L'orientation EXIF du JPEG est appliquée.\n"
+    "Un FICHIER peut être un motif avec * et ?, cherché sans égard à la casse."};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return imagelib::run_per_file(
+        info, argc, argv, ".gif", [](const std::filesystem::path& source) {
+            auto picture = imagelib::quantise(imagelib::read_jpeg(source));
+            return [picture = std::move(picture)](std::FILE* output) {
+                imagelib::write_gif(picture, output);
+            };
+        });
+}
