@@ -32,6 +32,10 @@ public:
     // Unloads the window: runs the Unload step and closes it; the program then ends.
     void quit();
 
+    // Centres the window on the screen by its outer size; a window larger than the screen gets
+    // a negative place.
+    void centre();
+
     // Places and sizes in twips, read back from the pixels they became.
     Place placeOf(const QWidget* widget) const;
     void setPlace(QWidget* widget, const Place& place);
@@ -74,8 +78,6 @@ protected:
     template <class Handler> void onClick(QAbstractButton* button, Handler handler) {
         connectClick(button, [this, handler] { guarded(handler); });
     }
-
-    void centre();
 
     // The program folder, Windows form, without a trailing backslash.
     QString programFolder() { return platform_.programFolder(); }

@@ -1,0 +1,122 @@
+#include "frame/failure.h"
+#include "frame/form.h"
+#include "frame/testing/fake_platform.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using frame::testing::FakePlatform;
+
+// A window with an Open button, a Quit button and a one-line text box.
+class TestForm : public frame::Form {
+public:
+    explicit TestForm(frame::Platform& platform) : frame::Form(platform) {
+        setClientArea({1000, 1000, 3000, 1500});
+        open = add<QPushButton>(this, "Command1", {120, 120, 1000, 350}, {});
+        quitButton = add<QPushButton>(this, "Command2", {120, 600, 1000, 350}, {});
+        text = add<frame::TextBox>(this, "Text1", {1200, 120, 1500, 350}, {}, false);
+        setFocusOrder({open, quitButton, text});
+        setDefaultButton(open);
+        onClick(open, [this] { onOpen(); });
+        onClick(quitButton, [this] { quit(); });
+    }
+
+    std::function<void()> onLoad = [] {};
+    std::function<void()> onOpen = [] {};
+    int unloads = 0;
+    QPushButton* open;
+    QPushButton* quitButton;
+    frame::TextBox* text;
+
+protected:
+    void load() override { onLoad(); }
+    void unload() override { ++unloads; }
+};
+
+TEST(Form, QuitAndCloseBoxRunTheUnloadStepOnce) {
+    FakePlatform platform;
+    for (const bool byCloseBox : {false, true}) {
+        TestForm form(platform);
+        form.start();
+        if (byCloseBox) {
+            form.close();
+        } else {
+            form.quitButton->click();
+        }
+        EXPECT_EQ(form.unloads, 1);
+        EXPECT_FALSE(form.isVisible());
+        form.close();
+        EXPECT_EQ(form.unloads, 1);
+    }
+}
+
+TEST(Form, UnhandledFailureIsShownAndTheWindowGoesOn) {
+    FakePlatform platform;
+    TestForm form(platform);
+    form.onLoad = [] { throw frame::Failure(2, "Le dossier est introuvable"); };
+    form.start();
+    EXPECT_TRUE(form.isVisible());
+
+    int presses = 0;
+    form.onOpen = [&] {
+        ++presses;
+        throw frame::Failure(13, "Accès refusé");
+    };
+    form.open->click();
+    form.open->click();
+    EXPECT_EQ(presses, 2);
+    ASSERT_EQ(platform.errors().size(), 3);
+    EXPECT_TRUE(platform.errors()[0].contains("Le dossier est introuvable"));
+    EXPECT_TRUE(platform.errors()[1].contains("Accès refusé"));
+    EXPECT_TRUE(platform.errors()[1].contains("13"));
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(Form, CentringUsesTheOuterSizeAndIsNotClamped) {
+    FakePlatform platform;
+    TestForm form(platform);
+    // Before the window is shown its frame is estimated: 8 pixels across and 30 down here.
+    form.onLoad = [&] { form.centre(); };
+    form.start();
+    EXPECT_EQ(form.pos(), QPoint((1024 - 208) / 2, (768 - 130) / 2));
+
+    // Once shown, the window's own frame counts.
+    platform.setScreen({1500, 750, 15, 15, 8, 30});
+    form.centre();
+    const QSize outer = form.frameGeometry().size();
+    EXPECT_EQ(form.pos(), QPoint(static_cast<int>(std::lround((100 - outer.width()) / 2.0)),
+                                 static_cast<int>(std::lround((50 - outer.height()) / 2.0))));
+    EXPECT_LT(form.pos().x(), 0);
+    EXPECT_LT(form.pos().y(), 0);
+}
+
+TEST(Form, PlacesAreInTwips) {
+    FakePlatform platform;
+    platform.setScreen({15360, 11520, 12, 12, 0, 0}); // 120 dpi
+    TestForm form(platform);
+    EXPECT_EQ(form.size(), QSize(250, 125));
+    EXPECT_EQ(form.quitButton->geometry(), QRect(10, 50, 83, 29));
+    const frame::Place place = form.placeOf(form.quitButton);
+    EXPECT_EQ(place.top, 600);
+    EXPECT_EQ(place.width, 996); // read back from whole pixels
+}
+
+TEST(Form, EnterPressesTheDefaultButtonFromAOneLineTextBox) {
+    FakePlatform platform;
+    TestForm form(platform);
+    form.start();
+    int presses = 0;
+    form.onOpen = [&] { ++presses; };
+    form.text->setFocus();
+    QTest::keyClick(form.text, Qt::Key_Return);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(form.text->text(), "");
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "frame/failure.h"
+#include "frame/launch.h"
+#include "frame/paths.h"
+#include "frame/testing/sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using frame::testing::Sandbox;
+
+TEST(CommandLine, JoinsFolderConverterAndArgumentsWithSingleBlanks) {
+    struct Case {
+        QStringList arguments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, "C:\\Conv\\Gif2bmp.exe"},
+        {{"C:\\Conv\\temp.gif", "c:\\windows\\temp\\GifBmp\\photo.bmp"},
+         "C:\\Conv\\Gif2bmp.exe C:\\Conv\\temp.gif c:\\windows\\temp\\GifBmp\\photo.bmp"},
+        {{"", "chat.jpg"}, "C:\\Conv\\Gif2bmp.exe  chat.jpg"},
+        {{"a b", "c"}, "C:\\Conv\\Gif2bmp.exe a b c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame::commandLine("C:\\Conv", "Gif2bmp.exe", c.arguments), c.expected);
+    }
+}
+
+TEST(Launch, ConverterThatCannotStartFailsWithItsErrorNumberAndStartsNothing) {
+    Sandbox sandbox;
+    sandbox.writeFile("program/notaprogram.exe", "just text, no program\n");
+    QFile::setPermissions(sandbox.programFolderNative() + "/notaprogram.exe",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    sandbox.writeFile("program/notallowed.exe", "#!/bin/sh\n");
+
+    struct Case {
+        const char* converter;
+        int number;
+    };
+    const Case cases[] = {{"missing.exe", 2}, {"notallowed.exe", 13}, {"notaprogram.exe", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.converter);
+        const int before = frame::runningConverters();
+        try {
+            frame::launchConverter(sandbox.programFolder(), c.converter, {"x"},
+                                   frame::WindowMode::Hidden);
+            ADD_FAILURE() << "the launch should have failed";
+        } catch (const frame::Failure& failure) {
+            EXPECT_EQ(failure.number(), c.number);
+            EXPECT_FALSE(failure.description().isEmpty());
+        }
+        EXPECT_EQ(frame::runningConverters(), before);
+    }
+}
+
+TEST(Launch, EachArgumentArrivesWholeAndRunsNothing) {
+    Sandbox sandbox;
+    sandbox.installRecorder("conv.exe");
+    const QString work = sandbox.makeFolder("work");
+    QDir::setCurrent(work);
+    const QStringList hostile = {
+        "a b c.gif",          "quote\"d'.gif",           "semi;colon.gif",    "$(touch pwned1).gif",
+        "`touch pwned2`.gif", "amp & pipe | star *.gif", "-leading-dash.gif", "accentué ключ.gif",
+    };
+    const frame::Converter converter = frame::launchConverter(
+        sandbox.programFolder(), "conv.exe", hostile, frame::WindowMode::NormalWithFocus);
+    EXPECT_EQ(converter.windowMode(), frame::WindowMode::NormalWithFocus);
+
+    const auto calls = sandbox.calls("conv.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, hostile);
+    EXPECT_EQ(calls[0].folder, work);
+    EXPECT_TRUE(converter.hasEnded());
+    EXPECT_FALSE(QFile::exists(work + "/pwned1"));
+    EXPECT_FALSE(QFile::exists(work + "/pwned2"));
+}
+
+TEST(Launch, WindowsPathsBecomeNativeAndEmptyArgumentsAreLeftOut) {
+    Sandbox sandbox;
+    sandbox.installRecorder("conv.exe");
+    const QString native = sandbox.writeFile("images/Photo.gif", "GIF");
+    const QString windows = frame::paths::toWindows(native);
+    const frame::Converter converter = frame::launchConverter(
+        sandbox.programFolder(), "conv.exe",
+        {"-q75", "", windows, "c:\\windows\\temp\\x.gif", "*.gif"}, frame::WindowMode::Hidden);
+    EXPECT_EQ(converter.commandLine(), sandbox.programFolder() + "\\conv.exe -q75  " + windows +
+                                           " c:\\windows\\temp\\x.gif *.gif");
+
+    const auto calls = sandbox.calls("conv.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    const QStringList expected = {"-q75", native,
+                                  frame::paths::driveFolder('c') + "/windows/temp/x.gif", "*.gif"};
+    EXPECT_EQ(calls[0].arguments, expected);
+}
+
+TEST(Launch, ConverterOutlivesItsHandleAndIsReapedWhenItEnds) {
+    Sandbox sandbox;
+    sandbox.installScript("slow.exe", "sleep 0.3");
+    {
+        const frame::Converter converter = frame::launchConverter(
+            sandbox.programFolder(), "slow.exe", {}, frame::WindowMode::Hidden);
+        EXPECT_FALSE(converter.hasEnded());
+    }
+    EXPECT_EQ(frame::runningConverters(), 1);
+    frame::testing::waitForConverters();
+    EXPECT_EQ(frame::runningConverters(), 0);
+}
+
+} // namespace
