@@ -136,6 +136,9 @@ RgbaPicture read_jpeg(const std::filesystem::path& path) {
             throw Failure("fichier JPEG refusé : plus de " + std::to_string(max_scans) +
                           " passes progressives");
         }
+        if (decoder.errors.manager.msg_code == JERR_IMAGE_TOO_BIG) {
+            throw Failure("image trop grande (au plus 16384 pixels de côté)");
+        }
         if (decoder.errors.manager.msg_code == JERR_NO_SOI) {
             throw Failure("ce n'est pas une image JPEG");
         }

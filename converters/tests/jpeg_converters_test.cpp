@@ -1,0 +1,133 @@
+#include "fixtures.h"
+#include "tool_run.h"
+
+#include <QTransform>
+#include <gtest/gtest.h>
+
+namespace converters_test {
+namespace {
+
+QImage load(const std::filesystem::path& path) {
+    return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+// A GIF of smooth colours (a 256-colour ramp) with a transparent band, which JPEG shows white.
+GifFixture ramp_gif() {
+    GifFixture gif{96, 64, {}, {}};
+    for (int index = 0; index < 256; ++index) {
+        gif.global_colours.push_back({static_cast<std::uint8_t>(index),
+                                      static_cast<std::uint8_t>(255 - index),
+                                      static_cast<std::uint8_t>(index / 2 + 60)});
+    }
+    GifFrame frame{0, 0, 96, 64, false, {}, 0, {}};
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            frame.pixels.push_back(static_cast<std::uint8_t>(y < 8 ? 0 : 1 + (x + y) * 254 / 158));
+        }
+    }
+    gif.frames.push_back(frame);
+    return gif;
+}
+
+struct QualityCase {
+    const char* option;
+    double least_psnr;
+};
+
+class Gif2JpgQuality : public testing::TestWithParam<QualityCase> {};
+
+TEST_P(Gif2JpgQuality, DecodesAtTheRightSizeAndCloseToTheSource) {
+    TemporaryFolder folder;
+    const GifFixture gif = ramp_gif();
+    write_gif(gif, folder / "ramp.gif");
+    std::vector<std::string> arguments{"ramp.gif"};
+    if (*GetParam().option != '\0') {
+        arguments.insert(arguments.begin(), GetParam().option);
+    }
+    const RunResult result = run(GIF2JPG, arguments, folder.path());
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const QImage jpeg = load(folder / "ramp.jpg");
+    ASSERT_EQ(jpeg.size(), QSize(96, 64));
+    EXPECT_GE(psnr(on_white(expected_first_frame(gif)), jpeg), GetParam().least_psnr);
+}
+
+TEST(Gif2Jpg, HigherQualityGivesACloserPicture) {
+    TemporaryFolder folder;
+    const GifFixture gif = ramp_gif();
+    const QImage source = on_white(expected_first_frame(gif));
+    double previous = 0;
+    for (const std::string quality : {"0", "40", "75", "100"}) {
+        write_gif(gif, folder / ("q" + quality + ".gif"));
+        ASSERT_EQ(run(GIF2JPG, {"-q" + quality, "q" + quality + ".gif"}, folder.path()).status, 0);
+        const double closeness = psnr(source, load(folder / ("q" + quality + ".jpg")));
+        EXPECT_GT(closeness, previous) << "quality " << quality;
+        previous = closeness;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Qualities, Gif2JpgQuality,
+                         testing::Values(QualityCase{"-q0", 18}, QualityCase{"-q75", 30},
+                                         QualityCase{"-q100", 38}, QualityCase{"", 30}),
+                         [](const auto& test) {
+                             return std::string(*test.param.option ? test.param.option + 1
+                                                                   : "default");
+                         });
+
+struct JpegCase {
+    const char* name;
+    JpegKind kind;
+    int orientation;
+};
+
+class Jpg2GifKinds : public testing::TestWithParam<JpegCase> {};
+
+TEST_P(Jpg2GifKinds, GivesAtMost256ColoursCloseToTheSource) {
+    TemporaryFolder folder;
+    const QImage source = smooth_picture(120, 80);
+    write_jpeg(source, folder / "photo.jpg", GetParam().kind, GetParam().orientation);
+    const RunResult result = run(JPG2GIF, {"photo.jpg"}, folder.path());
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const QImage gif = load(folder / "photo.gif");
+    QImage expected = source;
+    if (GetParam().kind == JpegKind::greyscale) {
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const int grey = qGray(expected.pixel(x, y));
+                expected.setPixel(x, y, qRgb(grey, grey, grey));
+            }
+        }
+    }
+    if (GetParam().orientation == 6) {
+        expected = expected.transformed(QTransform().rotate(90));
+    }
+    ASSERT_EQ(gif.size(), expected.size());
+    EXPECT_LE(colour_count(gif), 256);
+    EXPECT_GE(psnr(expected, gif), 28); // dithering costs a little closeness, never much
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Jpg2GifKinds,
+                         testing::Values(JpegCase{"baseline", JpegKind::baseline, 0},
+                                         JpegCase{"progressive", JpegKind::progressive, 0},
+                                         JpegCase{"greyscale", JpegKind::greyscale, 0},
+                                         JpegCase{"adobe_cmyk", JpegKind::adobe_cmyk, 0},
+                                         JpegCase{"exif_turned", JpegKind::baseline, 6}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Jpg2Gif, ManyColoursAreReducedTo256) {
+    TemporaryFolder folder;
+    QImage noisy(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            noisy.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+        }
+    }
+    ASSERT_GT(colour_count(noisy), 256);
+    write_jpeg(noisy, folder / "many.jpg", JpegKind::baseline);
+    ASSERT_EQ(run(JPG2GIF, {"many.jpg"}, folder.path()).status, 0);
+    const QImage gif = load(folder / "many.gif");
+    EXPECT_LE(colour_count(gif), 256);
+    EXPECT_GE(psnr(load(folder / "many.jpg"), gif), 28);
+}
+
+} // namespace
+} // namespace converters_test

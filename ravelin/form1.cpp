@@ -1,0 +1,319 @@
+#include "ravelin/form1.h"
+
+#include "frame/failure.h"
+#include "frame/text.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QString outputFolder = QStringLiteral("c:\\windows\\temp\\GifBmp");
+const QString errorList = QStringLiteral("c:\\windows\\temp\\GifBmp\\GifBmp.txt");
+const QString converterName = QStringLiteral("Gif2bmp.exe");
+const QString nextCaption = QStringLiteral("&Suivant");
+const QString openCaption = QStringLiteral("&Ouvrir");
+
+const frame::FontSpec sansSerif{QStringLiteral("MS Sans Serif"), 8.25, false};
+const frame::FontSpec serifBold{QStringLiteral("MS Serif"), 12, true};
+
+// The wait polls the output at this interval, letting the window repaint in between.
+constexpr int pollMilliseconds = 20;
+constexpr double waitSeconds = 30;
+
+} // namespace
+
+Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(platform, this) {
+    setWindowTitle(QStringLiteral(" Conversion Gif-Bmp (Résultat en C:\\Windows\\Temp\\GifBmp)"));
+    setClientArea({1800, 1665, 6855, 4320});
+    setBackColour(0x8080FF);
+    setWindowFont({QStringLiteral("MS Sans Serif"), 8.25, true});
+    setIcon({":/ravelin/icons/ravelin-32.xpm", ":/ravelin/icons/ravelin-16.xpm"});
+
+    // The preview lies on the window's surface, beneath every other control.
+    Image1 = add<frame::Image>(this, "Image1", {120, 120, 5535, 3855}, {});
+    Text6 = add<frame::TextBox>(this, "Text6", {120, 1320, 5415, 1335},
+                                {.fore = 0xFF0000, .font = serifBold, .visible = false}, true);
+    Text6->setText(QStringLiteral("Impossible de créer le dossier\r\n"
+                                  "C:\\Windows\\Temp\\GifBmp.\r\n"
+                                  "Vérifiez s'il existe déjà ; si oui,\r\n"
+                                  "renommez-le pour garder son contenu."));
+    Text5 = add<frame::TextBox>(this, "Text5", {5760, 2160, 972, 372},
+                                {.back = 0xFFFF00, .fore = 0xFF0000}, false);
+    Text5->setText(QStringLiteral("  Terminé"));
+    Text4 = add<frame::TextBox>(this, "Text4", {5760, 2760, 972, 372},
+                                {.back = 0xFFFFC0, .fore = 0x800080}, false);
+    // The check box lies on the lower part of the label: together they ask for the whole folder.
+    Label1 = add<QLabel>(this, "Label1", {5760, 1080, 972, 852}, {.back = 0x00FFFF});
+    Label1->setText(QStringLiteral("   Dossier       complet"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Check1 = add<QCheckBox>(this, "Check1", {5760, 1680, 732, 252},
+                            {.back = 0xFFFF00, .fore = 0xFF0000});
+    Check1->setText(QStringLiteral("  Oui"));
+    Frame1 = add<QGroupBox>(this, "Frame1", {5760, 3240, 972, 972},
+                            {.back = 0xC0FFFF, .visible = false});
+    Frame1->setTitle(QStringLiteral("  Taille"));
+    Text2 = add<frame::TextBox>(Frame1, "Text2", {0, 240, 972, 372},
+                                {.back = 0xFFFFC0, .fore = 0x008000}, false);
+    Text3 = add<frame::TextBox>(Frame1, "Text3", {0, 600, 972, 372},
+                                {.back = 0xFFFFC0, .fore = 0x008000}, false);
+    Picture1 = add<frame::PictureBox>(this, "Picture1", {120, 240, 372, 492},
+                                      {.font = sansSerif, .visible = false});
+    Text1 = add<frame::TextBox>(
+        this, "Text1", {5760, 2160, 972, 492},
+        {.back = 0xFFC0C0, .fore = 0xFF0000, .font = sansSerif, .visible = false}, true);
+    Text1->setText(QStringLiteral("      Erreur \r\n conversion\r\n"));
+    Command2 = add<QPushButton>(this, "Command2", {5760, 600, 1000, 350}, {.font = sansSerif});
+    Command2->setText(QStringLiteral("&Quitter"));
+    Command1 = add<QPushButton>(this, "Command1", {5760, 120, 1000, 350}, {.font = sansSerif});
+    Command1->setText(openCaption);
+
+    setFocusOrder({Command1, Command2, Text1, Picture1, Frame1, Text2, Text3, Label1, Check1, Text4,
+                   Text5, Text6});
+    setDefaultButton(Command1);
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command2, [this] { quit(); });
+}
+
+void Form1::load() {
+    const frame::ScreenMetrics screen = platform().screen();
+    ty = screen.twipsPerPixelY;
+    tx = screen.twipsPerPixelX;
+    source = programFolder() + QStringLiteral("\\temp.gif");
+    Text6->hide();
+    ct = 0;
+    try {
+        frame::files::makeFolder(outputFolder);
+        aiger = 0;
+        centre();
+        frame::files::TextFile list;
+        list.openForWriting(errorList);
+        list.writeLine(QStringLiteral("Liste des fichiers ayant causé des erreurs de conversion"));
+        list.close();
+        Text4->hide();
+        Text1->hide();
+        Frame1->hide();
+        Text5->hide();
+    } catch (const frame::Failure&) {
+        // The folder is there already (or cannot be made): it may hold an earlier run's
+        // pictures, so this run converts nothing and its first press of Open ends it.
+        Text6->show();
+        aiger = 1;
+        ct = 1;
+    }
+}
+
+void Form1::unload() {
+    try {
+        frame::files::deleteFile(source);
+    } catch (const frame::Failure&) {
+        // No file was converted in this run.
+    }
+    if (ct == 1) {
+        return;
+    }
+    if (frame::files::exists(errorList)) {
+        frame::files::deleteFile(errorList);
+    }
+}
+
+void Form1::Command1_Click() {
+    if (aiger != 0) {
+        quit();
+        return;
+    }
+    lpstrgif.clear();
+    if (Command1->text() == nextCaption) {
+        nextFile();
+        return;
+    }
+    Text5->hide();
+    CommonDialog1.setFilter(QStringLiteral("Fichiers Gif|*.gif"));
+    // A cancelled dialog converts nothing; its file name stays for the next showing.
+    if (!CommonDialog1.showOpen()) {
+        return;
+    }
+    if (Check1->isChecked()) {
+        startBatch();
+        return;
+    }
+    lpstrgif = CommonDialog1.fileName();
+    if (prepare()) {
+        convert();
+    }
+}
+
+void Form1::startBatch() {
+    const QString chosen = CommonDialog1.fileName();
+    l = chosen.size();
+    i = frame::lastSeparator(chosen, l);
+    if (i == 0) {
+        return;
+    }
+    chemin = frame::leftPart(chosen, i - 1);
+    fich = listing.first(chemin + QStringLiteral("\\*.gif"));
+    if (fich.isEmpty()) {
+        // Nothing to convert in this folder: the batch is over before it began.
+        endBatch();
+        return;
+    }
+    Command1->setText(nextCaption);
+    nextFile();
+}
+
+void Form1::nextFile() {
+    lpstrgif = chemin + QLatin1Char('\\') + fich;
+    if (prepare()) {
+        convert();
+    }
+    fich = listing.next();
+    if (!fich.isEmpty()) {
+        return;
+    }
+    endBatch();
+}
+
+void Form1::endBatch() {
+    // "Terminé" stands where the error notice would, or below it when the notice is shown.
+    frame::Place place = placeOf(Text5);
+    place.top = Text1->isHidden() ? placeOf(Text1).top : placeOf(Frame1).top;
+    place.left = placeOf(Text1).left;
+    setPlace(Text5, place);
+    Text5->show();
+    Command1->setText(openCaption);
+}
+
+bool Form1::prepare() {
+    if (lpstrgif.isEmpty()) {
+        return false;
+    }
+    Text1->hide();
+    Image1->loadPicture(QString());
+    Frame1->hide();
+    Text4->hide();
+    l = lpstrgif.size();
+    i = frame::lastSeparator(lpstrgif, l);
+    // A name needs at least the four characters of its extension to give its base name.
+    if (i == 0 || l - i < 4) {
+        listError();
+        return false;
+    }
+    cible = outputFolder + QLatin1Char('\\') + frame::mid(lpstrgif, i + 1, l - 3 - i) +
+            QStringLiteral("bmp");
+    Text4->setText(frame::mid(lpstrgif, i + 1, l - 4 - i));
+    return true;
+}
+
+void Form1::convert() {
+    if (lpstrgif.isEmpty()) {
+        return;
+    }
+    try {
+        frame::files::copyFile(lpstrgif, source);
+        if (frame::files::fileLength(lpstrgif) != frame::files::fileLength(source)) {
+            failureTail();
+            return;
+        }
+        frame::files::TextFile output;
+        output.openForWriting(cible);
+        output.close();
+    } catch (const frame::Failure&) {
+        // The GIF cannot be read, or the working copy or the output cannot be written.
+        failureTail();
+        return;
+    }
+
+    frame::Continue onFailure;
+    onFailure.run([this] {
+        gif2bmp = launch(converterName, {source, cible}, frame::WindowMode::NormalWithFocus);
+    });
+    if (onFailure.lastFailure() != 0) {
+        gif2bmp.reset();
+        return;
+    }
+    onFailure.run([this] { waitForOutput(); });
+    bool ready = false;
+    onFailure.run([this, &ready] { ready = outputIsReady(); });
+    gif2bmp.reset();
+    if (!ready) {
+        failureTail();
+        return;
+    }
+
+    try {
+        showPreview();
+    } catch (const frame::Failure&) {
+        failureTail();
+    }
+}
+
+// Waits until the output has grown larger than the working copy, the converter has ended, or
+// 30 seconds have passed. The window repaints meanwhile; user input waits until the step ends.
+void Form1::waitForOutput() {
+    const double deadline = platform().seconds() + waitSeconds;
+    for (;;) {
+        if (frame::files::fileLength(cible) > frame::files::fileLength(source)) {
+            return;
+        }
+        if (gif2bmp->hasEnded() || platform().seconds() >= deadline) {
+            return;
+        }
+        platform().pause(pollMilliseconds);
+    }
+}
+
+// An output at least as long as the working copy is taken while the converter may still run.
+// Once the converter has ended, any output that is not empty is its finished picture (the
+// first frame of an animated GIF may well make a smaller BMP than the whole GIF).
+bool Form1::outputIsReady() {
+    const bool ended = gif2bmp->hasEnded();
+    const std::int64_t length = frame::files::fileLength(cible);
+    if (ended) {
+        return length > 0;
+    }
+    return length >= frame::files::fileLength(source);
+}
+
+void Form1::showPreview() {
+    Picture1->loadPicture(cible);
+    const frame::Place holder = placeOf(Picture1);
+    const frame::ScreenMetrics screen = platform().screen();
+    frame::Place preview = placeOf(Image1);
+    preview.left = 120;
+    preview.top = 120;
+    if (holder.height > holder.width) {
+        preview.height = screen.heightTwips / 1.8;
+        setPlace(Image1, preview);
+        preview.height = placeOf(Image1).height;
+        preview.width = holder.width * (preview.height / holder.height);
+    } else {
+        preview.width = screen.widthTwips / 1.8;
+        setPlace(Image1, preview);
+        preview.width = placeOf(Image1).width;
+        preview.height = holder.height * (preview.width / holder.width);
+    }
+    setPlace(Image1, preview);
+    Image1->loadPicture(cible);
+    Image1->show();
+    Text2->setText(QStringLiteral("  L = ") + QString::number(static_cast<int>(holder.width / tx)));
+    Text3->setText(QStringLiteral("  H= ") + QString::number(static_cast<int>(holder.height / ty)));
+    Frame1->show();
+    Text4->show();
+}
+
+void Form1::failureTail() {
+    listError();
+    Text4->show();
+}
+
+void Form1::listError() {
+    Text1->show();
+    frame::files::TextFile list;
+    list.openForAppending(errorList);
+    list.writeLine(lpstrgif);
+    list.close();
+    ct = 1;
+}

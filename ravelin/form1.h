@@ -1,0 +1,73 @@
+#pragma once
+
+#include "frame/common_dialog.h"
+#include "frame/controls.h"
+#include "frame/files.h"
+#include "frame/form.h"
+#include "frame/launch.h"
+
+#include <optional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// Ravelin's window: converts GIF pictures to BMP with Gif2bmp.exe, one chosen file or every GIF
+// of its folder one press at a time, previews each result scaled to the screen with its size in
+// pixels, and lists the GIF files that failed in c:\windows\temp\GifBmp\GifBmp.txt.
+class Form1 : public frame::Form {
+    Q_OBJECT
+public:
+    explicit Form1(frame::Platform& platform);
+
+protected:
+    void load() override;
+    void unload() override;
+
+private:
+    void Command1_Click();
+    // The folder batch: its first press, and every press that converts the next file.
+    void startBatch();
+    void nextFile();
+    void endBatch();
+    // The steps every file goes through. prepare() gives false when the file cannot be
+    // converted (it is then listed already).
+    bool prepare();
+    void convert();
+    void waitForOutput();
+    bool outputIsReady();
+    void showPreview();
+    void failureTail();
+    void listError();
+
+    frame::TextBox* Text6;
+    frame::TextBox* Text5;
+    frame::TextBox* Text4;
+    QCheckBox* Check1;
+    QGroupBox* Frame1;
+    frame::TextBox* Text2;
+    frame::TextBox* Text3;
+    frame::PictureBox* Picture1;
+    frame::TextBox* Text1;
+    QPushButton* Command2;
+    QPushButton* Command1;
+    QLabel* Label1;
+    frame::Image* Image1;
+    frame::CommonDialog CommonDialog1;
+
+    int tx = 0;
+    int ty = 0;
+    QString cible;
+    QString lpstrgif;
+    qsizetype l = 0;
+    qsizetype i = 0;
+    QString fich;
+    QString chemin;
+    int ct = 0;
+    QString source;
+    int aiger = 0;
+    frame::files::FolderListing listing;
+    // The converter of the file being converted, while its output is awaited.
+    std::optional<frame::Converter> gif2bmp;
+};

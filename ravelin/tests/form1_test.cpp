@@ -1,0 +1,462 @@
+#include "frame/paths.h"
+#include "frame/testing/fake_platform.h"
+#include "frame/testing/sandbox.h"
+#include "ravelin/form1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QThread>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using frame::testing::FakePlatform;
+using frame::testing::Sandbox;
+
+const QByteArray listHeader = "Liste des fichiers ayant caus\xc3\xa9 des erreurs de conversion\r\n";
+
+// A stand-in Gif2bmp.exe whose behaviour follows the working copy's content: "nothing" writes
+// nothing, "empty" rewrites the output empty, "garbage" writes bytes that are no picture, "slow"
+// writes one byte and runs until the test lets it end; anything else gets picture.bmp.
+QByteArray standInConverter(const QString& root) {
+    const QByteArray r = root.toLocal8Bit();
+    return "case \"$(head -c 32 \"$1\")\" in\n"
+           "  *nothing*) ;;\n"
+           "  *empty*) : > \"$2\" ;;\n"
+           "  *garbage*) printf '%0300d' 0 > \"$2\" ;;\n"
+           "  *slow*) printf x > \"$2\"; while [ ! -e '" +
+           r +
+           "/stop' ]; do sleep 0.02; done ;;\n"
+           "  *) cp '" +
+           r +
+           "/picture.bmp' \"$2\" ;;\n"
+           "esac";
+}
+
+class Ravelin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform.setProgramFolder(sandbox.programFolder());
+        // The fake clock moves 20 ms a pause; let real time pass too, so that a converter that
+        // has ended is seen to end long before the fake 30 seconds.
+        platform.onPause = [] { QThread::msleep(1); };
+    }
+    void TearDown() override {
+        sandbox.writeFile("stop", "");
+        form.reset();
+    }
+
+    void startProgram() {
+        form = std::make_unique<Form1>(platform);
+        form->start();
+    }
+    void installConverter() const {
+        sandbox.installScript("Gif2bmp.exe", standInConverter(sandbox.root()));
+    }
+    void preparePicture(int width, int height) const {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(sandbox.root() + "/picture.bmp", "BMP"));
+    }
+    // Writes a file in the sandbox and gives its path in the Windows form.
+    QString file(const QString& relative, const QByteArray& content = "GIF89a") const {
+        return frame::paths::toWindows(sandbox.writeFile(relative, content));
+    }
+    void choose(const QString& path) {
+        platform.answerDialog(path);
+        pressOpen();
+    }
+    void pressOpen() const { button("Command1")->click(); }
+
+    template <class W = QWidget> W* child(const char* name) const {
+        W* widget = form->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QPushButton* button(const char* name) const { return child<QPushButton>(name); }
+    QString text(const char* name) const { return child<frame::TextBox>(name)->text(); }
+    bool shown(const char* name) const { return !child(name)->isHidden(); }
+    frame::Place place(const char* name) const { return form->placeOf(child(name)); }
+
+    static QString outputFolder() {
+        return frame::paths::driveFolder('c') + "/windows/temp/GifBmp";
+    }
+    static QByteArray contentOf(const QString& native) {
+        QFile f(native);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString workingCopy() const { return sandbox.programFolderNative() + "/temp.gif"; }
+
+    Sandbox sandbox;
+    FakePlatform platform;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(Ravelin, WindowAtStart) {
+    startProgram();
+    EXPECT_EQ(form->windowTitle(), " Conversion Gif-Bmp (Résultat en C:\\Windows\\Temp\\GifBmp)");
+    EXPECT_EQ(form->size(), QSize(457, 288));
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(0x8080FF));
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_TRUE(form->font().bold());
+    // Centred: (15360 - (457 + 8) * 15) / 2 and (11520 - (288 + 30) * 15) / 2 twips.
+    EXPECT_EQ(form->pos(), QPoint(280, 225));
+
+    struct Expected {
+        const char* name;
+        frame::Place place;
+        bool visible;
+    };
+    const Expected controls[] = {
+        {"Text6", {120, 1320, 5415, 1335}, false},  {"Text5", {5760, 2160, 972, 372}, false},
+        {"Text4", {5760, 2760, 972, 372}, false},   {"Check1", {5760, 1680, 732, 252}, true},
+        {"Frame1", {5760, 3240, 972, 972}, false},  {"Text2", {0, 240, 972, 372}, true},
+        {"Text3", {0, 600, 972, 372}, true},        {"Picture1", {120, 240, 372, 492}, false},
+        {"Text1", {5760, 2160, 972, 492}, false},   {"Command2", {5760, 600, 1000, 350}, true},
+        {"Command1", {5760, 120, 1000, 350}, true}, {"Label1", {5760, 1080, 972, 852}, true},
+        {"Image1", {120, 120, 5535, 3855}, true},
+    };
+    for (const Expected& expected : controls) {
+        SCOPED_TRACE(expected.name);
+        const frame::Place actual = place(expected.name);
+        // Twips become whole pixels: allow for the rounding.
+        EXPECT_NEAR(actual.left, expected.place.left, 7);
+        EXPECT_NEAR(actual.top, expected.place.top, 7);
+        EXPECT_NEAR(actual.width, expected.place.width, 7);
+        EXPECT_NEAR(actual.height, expected.place.height, 7);
+        EXPECT_EQ(shown(expected.name), expected.visible);
+    }
+    EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+    EXPECT_EQ(button("Command2")->text(), "&Quitter");
+    EXPECT_TRUE(button("Command1")->isDefault());
+    EXPECT_FALSE(button("Command1")->font().bold());
+    EXPECT_EQ(text("Text1"), "      Erreur \r\n conversion\r\n");
+    EXPECT_EQ(text("Text5"), "  Terminé");
+    EXPECT_EQ(child<QLabel>("Label1")->text(), "   Dossier       complet");
+    EXPECT_EQ(child<QCheckBox>("Check1")->text(), "  Oui");
+    EXPECT_FALSE(child<QCheckBox>("Check1")->isChecked());
+    EXPECT_EQ(child<QGroupBox>("Frame1")->title(), "  Taille");
+    EXPECT_EQ(child("Text2")->parentWidget(), child("Frame1"));
+    EXPECT_EQ(form->focusWidget(), button("Command1"));
+    EXPECT_EQ(button("Command1")->nextInFocusChain(), button("Command2"));
+    // The check box sits on the label, the preview beneath everything.
+    EXPECT_GT(form->children().indexOf(child("Check1")), form->children().indexOf(child("Label1")));
+    EXPECT_EQ(form->children().indexOf(child("Image1")), 0);
+
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
+}
+
+TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {
+    sandbox.writeFile(outputFolder().mid(sandbox.root().size() + 1) + "/GifBmp.txt", "old list");
+    sandbox.writeFile("program/temp.gif", "GIF89a");
+    startProgram();
+
+    EXPECT_TRUE(shown("Text6"));
+    EXPECT_EQ(text("Text6").count("\r\n"), 3); // four lines
+    EXPECT_TRUE(text("Text6").contains("C:\\Windows\\Temp\\GifBmp"));
+    EXPECT_TRUE(shown("Text5"));
+    EXPECT_TRUE(shown("Text4"));
+    EXPECT_EQ(text("Text4"), "");
+    EXPECT_EQ(form->geometry().topLeft(), QPoint(120, 111)); // the stored 1800, 1665 twips
+
+    pressOpen();
+    EXPECT_TRUE(form->isUnloaded());
+    EXPECT_TRUE(platform.dialogShowings().empty());
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), "old list");
+    EXPECT_FALSE(QFile::exists(workingCopy()));
+    EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+TEST_F(Ravelin, OneFileIsPreviewedScaledToTheScreen) {
+    struct Case {
+        int width, height;
+        QSize preview; // pixels
+        const char* widthText;
+        const char* heightText;
+    };
+    // The holder's outer size (picture + 2-px border each side) is what is shown and scaled.
+    const Case cases[] = {
+        {40, 20, {569, 310}, "  L = 44", "  H= 24"}, // by the screen width: 15360 / 1.8
+        {30, 30, {569, 569}, "  L = 34", "  H= 34"}, // square: by the width as well
+        {20, 21, {410, 427}, "  L = 24", "  H= 25"}, // one pixel taller: 11520 / 1.8
+    };
+    installConverter();
+    startProgram();
+    const QString chosen = file("images/photo.gif");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        preparePicture(c.width, c.height);
+        choose(chosen);
+        EXPECT_EQ(child("Image1")->geometry(), QRect(QPoint(8, 8), c.preview));
+        EXPECT_FALSE(child<QLabel>("Image1")->pixmap().isNull());
+        EXPECT_EQ(text("Text2"), c.widthText);
+        EXPECT_EQ(text("Text3"), c.heightText);
+        EXPECT_EQ(text("Text4"), "photo");
+        EXPECT_TRUE(shown("Frame1"));
+        EXPECT_TRUE(shown("Text4"));
+        EXPECT_FALSE(shown("Text1"));
+        EXPECT_FALSE(shown("Picture1"));
+    }
+    EXPECT_EQ(contentOf(workingCopy()), "GIF89a");
+    EXPECT_EQ(QImage(outputFolder() + "/photo.bmp").size(), QSize(20, 21));
+
+    form->close();
+    EXPECT_FALSE(QFile::exists(workingCopy()));
+    EXPECT_FALSE(QFile::exists(outputFolder() + "/GifBmp.txt")); // nothing failed
+    EXPECT_TRUE(QFile::exists(outputFolder() + "/photo.bmp"));
+}
+
+TEST_F(Ravelin, ConverterGetsTheWorkingCopyAndTheOutputPath) {
+    sandbox.installRecorder("Gif2bmp.exe");
+    startProgram();
+    choose(file("images/image.jpeg"));
+    const auto calls = sandbox.calls("Gif2bmp.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, QStringList({workingCopy(), outputFolder() + "/image.jbmp"}));
+    EXPECT_EQ(text("Text4"), "image.");
+}
+
+TEST_F(Ravelin, FailuresAreListedInOrderAndTheListIsKept) {
+    installConverter();
+    preparePicture(8, 8);
+    startProgram();
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"rien.gif", "nothing"},      // the converter writes nothing and ends
+        {"vide.gif", "empty"},        // it ends with an empty output
+        {"illisible.gif", "garbage"}, // its output is no picture
+        {"lent.gif", "slow"},         // still running at 30 s with a shorter output
+        {"été.gif", "nothing"},       // the list is written in UTF-8
+    };
+    QByteArray expected = listHeader;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = file(QStringLiteral("images/") + QString::fromUtf8(c.name),
+                                    c.content + QByteArray(40, ' '));
+        const double before = platform.now();
+        choose(chosen);
+        const double waited = platform.now() - before;
+        if (c.content == "slow") {
+            EXPECT_GE(waited, 30);
+            EXPECT_LT(waited, 30.1);
+        } else {
+            EXPECT_LT(waited, 20); // ended early, when the converter ended
+        }
+        EXPECT_TRUE(shown("Text1"));
+        EXPECT_TRUE(shown("Text4"));
+        EXPECT_EQ(text("Text4"), QString::fromUtf8(c.name).chopped(4));
+        EXPECT_FALSE(shown("Frame1"));
+        EXPECT_TRUE(child<QLabel>("Image1")->pixmap().isNull());
+        expected += chosen.toUtf8() + "\r\n";
+    }
+    form->close();
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), expected);
+}
+
+TEST_F(Ravelin, FinishedSmallerOutputOfALargeGifIsASuccess) {
+    installConverter();
+    preparePicture(2, 2);
+    startProgram();
+    choose(file("images/anime.gif", QByteArray(20000, 'G')));
+    EXPECT_FALSE(shown("Text1"));
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_EQ(text("Text2"), "  L = 6");
+}
+
+TEST_F(Ravelin, MissingConverterShowsAndListsNothing) {
+    startProgram();
+    choose(file("images/photo.gif"));
+    EXPECT_FALSE(shown("Text1"));
+    EXPECT_FALSE(shown("Text4"));
+    EXPECT_FALSE(shown("Frame1"));
+    EXPECT_EQ(contentOf(workingCopy()), "GIF89a");
+    EXPECT_EQ(contentOf(outputFolder() + "/photo.bmp"), "");
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
+    EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+TEST_F(Ravelin, FilesThatCannotBeConvertedAreListedWithoutAnyFailureEscaping) {
+    installConverter();
+    preparePicture(8, 8);
+    startProgram();
+    QDir().mkpath(outputFolder() + "/dossier.bmp"); // the output cannot be created
+    const QString missing = frame::paths::toWindows(sandbox.root()) + "\\images\\absent.gif";
+    const QString chosen[] = {missing, file("images/dossier.gif"), file("images/a.g")};
+    QByteArray expected = listHeader;
+    for (const QString& path : chosen) {
+        SCOPED_TRACE(path.toStdString());
+        choose(path);
+        EXPECT_TRUE(shown("Text1"));
+        expected += path.toUtf8() + "\r\n";
+    }
+    EXPECT_TRUE(platform.errors().isEmpty());
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), expected);
+}
+
+TEST_F(Ravelin, CancelConvertsNothingAndKeepsTheLastChoice) {
+    sandbox.installRecorder("Gif2bmp.exe");
+    startProgram();
+    platform.cancelDialog();
+    pressOpen();
+    const QString chosen = file("images/a.gif");
+    file("images/b.gif");
+    choose(chosen);
+    ASSERT_EQ(sandbox.calls("Gif2bmp.exe").size(), 1u);
+
+    child<QCheckBox>("Check1")->setChecked(true);
+    for (bool ticked : {false, true}) {
+        child<QCheckBox>("Check1")->setChecked(ticked);
+        platform.cancelDialog();
+        pressOpen();
+        EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+    }
+    EXPECT_EQ(sandbox.calls("Gif2bmp.exe").size(), 1u);
+    ASSERT_EQ(platform.dialogShowings().size(), 4u);
+    EXPECT_EQ(platform.dialogShowings()[0].fileName, "");
+    EXPECT_EQ(platform.dialogShowings()[3].fileName, chosen);
+    EXPECT_EQ(platform.dialogShowings()[3].filter, "Fichiers Gif|*.gif");
+}
+
+TEST_F(Ravelin, FolderBatchConvertsOneFilePerPress) {
+    for (bool lastFails : {false, true}) {
+        SCOPED_TRACE(lastFails);
+        Sandbox world;
+        platform.setProgramFolder(world.programFolder());
+        world.installScript("Gif2bmp.exe", standInConverter(world.root()));
+        QImage(5, 5, QImage::Format_RGB32).save(world.root() + "/picture.bmp", "BMP");
+        for (const char* name : {"A.gif", "B.gif", "notes.txt"}) {
+            world.writeFile(QStringLiteral("lot/") + name, "GIF89a");
+        }
+        world.writeFile("lot/C.gif", lastFails ? "nothing" : "GIF89a");
+        startProgram();
+        child<QCheckBox>("Check1")->setChecked(true);
+
+        choose(frame::paths::toWindows(world.root()) + "\\lot\\B.gif");
+        EXPECT_EQ(text("Text4"), "A");
+        EXPECT_EQ(button("Command1")->text(), "&Suivant");
+        child<QCheckBox>("Check1")->setChecked(false); // read only when no batch runs
+        pressOpen();
+        EXPECT_EQ(text("Text4"), "B");
+        EXPECT_FALSE(shown("Text5"));
+        pressOpen();
+        EXPECT_EQ(text("Text4"), "C");
+        EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+        EXPECT_TRUE(shown("Text5"));
+        EXPECT_EQ(place("Text5").top, lastFails ? 3240 : 2160);
+        EXPECT_EQ(place("Text5").left, 5760);
+        EXPECT_EQ(platform.dialogShowings().size(), 1u);
+        const QString output = frame::paths::driveFolder('c') + "/windows/temp/GifBmp/";
+        EXPECT_TRUE(QImage(output + "A.bmp").size() == QSize(5, 5));
+        EXPECT_TRUE(QImage(output + "B.bmp").size() == QSize(5, 5));
+        EXPECT_EQ(QImage(output + "C.bmp").isNull(), lastFails);
+        form->close();
+        form.reset();
+        platform = FakePlatform();
+        platform.onPause = [] { QThread::msleep(1); };
+        world.writeFile("stop", "");
+    }
+}
+
+TEST_F(Ravelin, BatchWithoutGifsOrOverTheProgramFolderDestroysNothing) {
+    installConverter();
+    preparePicture(4, 4);
+    startProgram();
+    child<QCheckBox>("Check1")->setChecked(true);
+
+    choose(file("vide/notes.txt"));
+    EXPECT_TRUE(shown("Text5"));
+    EXPECT_EQ(place("Text5").top, 2160);
+    EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+    EXPECT_FALSE(shown("Text1"));
+
+    // The program folder holds the working copy of an earlier conversion: it is listed as a
+    // failure, never copied onto itself.
+    sandbox.writeFile("program/temp.gif", "working copy");
+    sandbox.writeFile("program/z.gif", "GIF89a");
+    choose(sandbox.programFolder() + "\\z.gif");
+    EXPECT_EQ(text("Text4"), "temp");
+    EXPECT_TRUE(shown("Text1"));
+    EXPECT_EQ(contentOf(workingCopy()), "working copy");
+    pressOpen();
+    EXPECT_EQ(text("Text4"), "z");
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"),
+              listHeader + (sandbox.programFolder() + "\\temp.gif\r\n").toUtf8());
+}
+
+TEST_F(Ravelin, CloseBoxAndQuitRunTheSameUnloadStep) {
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox);
+        Sandbox world;
+        platform.setProgramFolder(world.programFolder());
+        world.writeFile("program/temp.gif", "GIF89a");
+        startProgram();
+        if (closeBox) {
+            form->close();
+        } else {
+            button("Command2")->click();
+        }
+        EXPECT_TRUE(form->isUnloaded());
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(QFile::exists(world.programFolderNative() + "/temp.gif"));
+        EXPECT_FALSE(
+            QFile::exists(frame::paths::driveFolder('c') + "/windows/temp/GifBmp/GifBmp.txt"));
+        EXPECT_TRUE(QDir(frame::paths::driveFolder('c') + "/windows/temp/GifBmp").exists());
+        form.reset();
+    }
+}
+
+// Writes a GIF of width x height pixels, in two colours, with giflib.
+void writeGif(const QString& native, int width, int height) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(QFile::encodeName(native).constData(), false, &error);
+    ASSERT_NE(gif, nullptr) << error;
+    const GifColorType colours[2] = {{255, 0, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(2, colours);
+    EXPECT_EQ(EGifPutScreenDesc(gif, width, height, 1, 0, map), GIF_OK);
+    EXPECT_EQ(EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr), GIF_OK);
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            line[static_cast<size_t>(x)] = static_cast<GifPixelType>((x + y) % 2);
+        }
+        EXPECT_EQ(EGifPutLine(gif, line.data(), width), GIF_OK);
+    }
+    EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
+    GifFreeMapObject(map);
+}
+
+TEST_F(Ravelin, ConvertsARealGifWithGif2bmp) {
+#ifndef GIF2BMP
+    GTEST_SKIP() << "Gif2bmp.exe is not built";
+#else
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(GIF2BMP), sandbox.programFolderNative() + "/Gif2bmp.exe"));
+    startProgram();
+    const QString gif = sandbox.makeFolder("mes images") + "/chat noir.gif";
+    writeGif(gif, 64, 48);
+    choose(frame::paths::toWindows(gif));
+    EXPECT_FALSE(shown("Text1"));
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_EQ(text("Text2"), "  L = 68");
+    EXPECT_EQ(text("Text3"), "  H= 52");
+    EXPECT_EQ(text("Text4"), "chat noir");
+    const QImage bmp(outputFolder() + "/chat noir.bmp");
+    EXPECT_EQ(bmp.size(), QSize(64, 48));
+    EXPECT_EQ(bmp.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(bmp.pixelColor(1, 0), QColor(0, 0, 255));
+#endif
+}
+
+} // namespace
