@@ -47,7 +47,9 @@ QStringList nameFilters(const QString& filter) {
     return filters;
 }
 
-// The drive folder appears in the side bar under the name the programs give it: "C:".
+// The drive folder appears in the side bar under the name the programs give it: "C:". The side
+// bar names its entries after their folders and does so again whenever a folder changes, so the
+// name is put back each time.
 void offerDrive(QFileDialog& dialog) {
     const QUrl drive = QUrl::fromLocalFile(paths::driveFolder(QLatin1Char('c')));
     dialog.setSidebarUrls({QUrl::fromLocalFile(QDir::homePath()), drive, QUrl::fromLocalFile("/")});
@@ -56,12 +58,18 @@ void offerDrive(QFileDialog& dialog) {
         return;
     }
     QAbstractItemModel* model = sidebar->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex index = model->index(row, 0);
-        if (model->data(index, Qt::UserRole + 1).toUrl() == drive) {
-            model->setData(index, QStringLiteral("C:"), Qt::DisplayRole);
+    const QString name = QStringLiteral("C:");
+    auto rename = [model, drive, name] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (model->data(index, Qt::UserRole + 1).toUrl() == drive &&
+                model->data(index, Qt::DisplayRole).toString() != name) {
+                model->setData(index, name, Qt::DisplayRole);
+            }
         }
-    }
+    };
+    rename();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &dialog, rename);
 }
 
 } // namespace
