@@ -67,7 +67,7 @@ int exif_orientation(const std::uint8_t* segment, std::size_t length) {
     return 1;
 }
 
-void apply_orientation(RgbaPicture& picture, int orientation) {
+void apply_orientation(RgbPicture& picture, int orientation) {
     if (orientation <= 1 || orientation > 8) {
         return;
     }
@@ -108,8 +108,8 @@ void apply_orientation(RgbaPicture& picture, int orientation) {
                 to_y = width - 1 - x;
                 break; // 8
             }
-            std::memcpy(&turned[(static_cast<std::size_t>(to_y) * new_width + to_x) * 4],
-                        &picture.pixels[(static_cast<std::size_t>(y) * width + x) * 4], 4);
+            std::memcpy(&turned[(static_cast<std::size_t>(to_y) * new_width + to_x) * 3],
+                        &picture.pixels[(static_cast<std::size_t>(y) * width + x) * 3], 3);
         }
     }
     picture.pixels = std::move(turned);

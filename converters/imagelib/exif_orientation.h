@@ -11,6 +11,6 @@ namespace imagelib {
 int exif_orientation(const std::uint8_t* segment, std::size_t length);
 
 // Turns and flips the picture so that it shows upright for that orientation.
-void apply_orientation(RgbaPicture& picture, int orientation);
+void apply_orientation(RgbPicture& picture, int orientation);
 
 } // namespace imagelib

@@ -17,6 +17,7 @@ namespace {
 // A progressive file may hold any number of scans; past this many it is taken as hostile, since
 // each scan costs a pass over the whole picture.
 constexpr int max_scans = 1000;
+constexpr JDIMENSION batch_rows = 16;
 
 struct Decoder {
     JpegErrors errors;
@@ -26,8 +27,9 @@ struct Decoder {
     bool adobe_cmyk = false;
     bool too_many_scans = false;
     int orientation = 1;
-    RgbaPicture picture;
+    RgbPicture picture;
     std::string size_failure;
+    std::vector<std::uint8_t> cmyk_rows; // a batch of CMYK rows, before they become RGB
 
     ~Decoder() {
         if (created) {
@@ -65,12 +67,42 @@ bool prepare_output(Decoder& decoder) {
     read_orientation(decoder);
     const J_COLOR_SPACE space = decoder.info.jpeg_color_space;
     decoder.adobe_cmyk = space == JCS_CMYK || space == JCS_YCCK;
-    decoder.info.out_color_space = decoder.adobe_cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    decoder.info.out_color_space = decoder.adobe_cmyk ? JCS_CMYK : JCS_RGB;
     decoder.picture.width = static_cast<int>(decoder.info.image_width);
     decoder.picture.height = static_cast<int>(decoder.info.image_height);
     decoder.picture.pixels.resize(static_cast<std::size_t>(decoder.picture.width) *
-                                  decoder.picture.height * 4);
+                                  decoder.picture.height * 3);
+    if (decoder.adobe_cmyk) {
+        decoder.cmyk_rows.resize(static_cast<std::size_t>(decoder.picture.width) * 4 * batch_rows);
+    }
     return true;
+}
+
+// CMYK as Adobe software writes it, inverted: each stored value is 255 less the ink.
+void cmyk_to_rgb(const std::uint8_t* cmyk, std::size_t pixels, std::uint8_t* rgb) {
+    for (std::size_t pixel = 0; pixel < pixels; ++pixel, cmyk += 4, rgb += 3) {
+        const unsigned black = cmyk[3];
+        for (int channel = 0; channel < 3; ++channel) {
+            rgb[channel] = static_cast<std::uint8_t>((cmyk[channel] * black + 127) / 255);
+        }
+    }
+}
+
+// Decodes one batch of rows into the picture, through the CMYK rows when the file is CMYK.
+void read_batch(Decoder& decoder) {
+    const std::size_t width = static_cast<std::size_t>(decoder.picture.width);
+    const JDIMENSION first = decoder.info.output_scanline;
+    const JDIMENSION count = std::min(batch_rows, decoder.info.output_height - first);
+    std::uint8_t* picture_rows = decoder.picture.pixels.data() + first * width * 3;
+    std::array<JSAMPROW, batch_rows> rows{};
+    for (JDIMENSION row = 0; row < count; ++row) {
+        rows[row] = decoder.adobe_cmyk ? decoder.cmyk_rows.data() + row * width * 4
+                                       : picture_rows + row * width * 3;
+    }
+    const JDIMENSION read = jpeg_read_scanlines(&decoder.info, rows.data(), count);
+    if (decoder.adobe_cmyk) {
+        cmyk_to_rgb(decoder.cmyk_rows.data(), read * width, picture_rows);
+    }
 }
 
 // Every libjpeg call happens here, under setjmp; the function holds no object with a destructor.
@@ -91,36 +123,16 @@ int decode(Decoder& decoder, std::FILE* file) {
         return 2;
     }
     jpeg_start_decompress(&decoder.info);
-    const std::size_t stride = static_cast<std::size_t>(decoder.picture.width) * 4;
-    std::array<JSAMPROW, 16> rows{};
     while (decoder.info.output_scanline < decoder.info.output_height) {
-        const JDIMENSION first = decoder.info.output_scanline;
-        const JDIMENSION count = std::min<JDIMENSION>(16, decoder.info.output_height - first);
-        for (JDIMENSION row = 0; row < count; ++row) {
-            rows[row] = decoder.picture.pixels.data() + (first + row) * stride;
-        }
-        jpeg_read_scanlines(&decoder.info, rows.data(), count);
+        read_batch(decoder);
     }
     jpeg_finish_decompress(&decoder.info);
     return 0;
 }
 
-// CMYK as Adobe software writes it, inverted: each stored value is 255 less the ink.
-void cmyk_to_rgba(RgbaPicture& picture) {
-    std::uint8_t* pixel = picture.pixels.data();
-    std::uint8_t* const end = pixel + picture.pixels.size();
-    for (; pixel < end; pixel += 4) {
-        const unsigned black = pixel[3];
-        for (int channel = 0; channel < 3; ++channel) {
-            pixel[channel] = static_cast<std::uint8_t>((pixel[channel] * black + 127) / 255);
-        }
-        pixel[3] = 255;
-    }
-}
-
 } // namespace
 
-RgbaPicture read_jpeg(const std::filesystem::path& path) {
+RgbPicture read_jpeg(const std::filesystem::path& path) {
     FileHandle file = open_input(path);
     Decoder decoder;
     decoder.errors.install(*reinterpret_cast<jpeg_common_struct*>(&decoder.info));
@@ -144,9 +156,6 @@ RgbaPicture read_jpeg(const std::filesystem::path& path) {
         }
         throw Failure("fichier JPEG endommagé (erreur libjpeg " +
                       std::to_string(decoder.errors.manager.msg_code) + ")");
-    }
-    if (decoder.adobe_cmyk) {
-        cmyk_to_rgba(decoder.picture);
     }
     apply_orientation(decoder.picture, decoder.orientation);
     return std::move(decoder.picture);

@@ -8,6 +8,6 @@ namespace imagelib {
 
 // Reads a JPEG (baseline or progressive; colour, greyscale or CMYK) as an opaque true-colour
 // picture, turned as its EXIF orientation says.
-RgbaPicture read_jpeg(const std::filesystem::path& path);
+RgbPicture read_jpeg(const std::filesystem::path& path);
 
 } // namespace imagelib

@@ -31,8 +31,8 @@ struct IndexedPicture {
     }
 };
 
-// A true-colour picture: four bytes per pixel (red, green, blue, alpha), rows top to bottom.
-struct RgbaPicture {
+// An opaque true-colour picture: three bytes per pixel (red, green, blue), rows top to bottom.
+struct RgbPicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;

@@ -19,9 +19,9 @@ struct ResultDeleter {
     void operator()(liq_result* result) const { liq_result_destroy(result); }
 };
 
-// Speed 1 (slowest) to 10: 6 keeps the palette's quality close to the default's in far less
-// time on large photographs.
-constexpr int quantiser_speed = 6;
+// Speed 1 (slowest) to 10: the fastest setting still gives a closer picture than the usual
+// tools' 256-colour reduction (see bench/README.md), in a fraction of the default's time.
+constexpr int quantiser_speed = 10;
 
 void check(liq_error error) {
     if (error == LIQ_OUT_OF_MEMORY) {
@@ -33,17 +33,28 @@ void check(liq_error error) {
     }
 }
 
+// Gives libimagequant one row as RGBA, made from the three-byte pixels when it asks: the
+// picture is never held twice.
+extern "C" void rgba_row(liq_color row[], int y, int width, void* user_data) {
+    const auto& picture = *static_cast<const RgbPicture*>(user_data);
+    const std::uint8_t* pixel =
+        picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * 3;
+    for (int x = 0; x < width; ++x, pixel += 3) {
+        row[x] = {pixel[0], pixel[1], pixel[2], 255};
+    }
+}
+
 } // namespace
 
-IndexedPicture quantise(RgbaPicture&& picture) {
+IndexedPicture quantise(RgbPicture&& picture) {
     std::unique_ptr<liq_attr, AttributesDeleter> attributes(liq_attr_create());
     if (!attributes) {
         throw Failure("mémoire insuffisante");
     }
     check(liq_set_max_colors(attributes.get(), 256));
     check(liq_set_speed(attributes.get(), quantiser_speed));
-    std::unique_ptr<liq_image, ImageDeleter> image(liq_image_create_rgba(
-        attributes.get(), picture.pixels.data(), picture.width, picture.height, 0));
+    std::unique_ptr<liq_image, ImageDeleter> image(liq_image_create_custom(
+        attributes.get(), rgba_row, &picture, picture.width, picture.height, 0));
     if (!image) {
         throw Failure("réduction des couleurs impossible");
     }

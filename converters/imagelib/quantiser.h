@@ -4,8 +4,8 @@
 
 namespace imagelib {
 
-// Reduces an opaque true-colour picture to at most 256 colours with libimagequant, dithered.
+// Reduces a true-colour picture to at most 256 colours with libimagequant, dithered.
 // The true-colour pixels are released as soon as the indexed ones are made.
-IndexedPicture quantise(RgbaPicture&& picture);
+IndexedPicture quantise(RgbPicture&& picture);
 
 } // namespace imagelib
