@@ -1,0 +1,99 @@
+#include "frame/file_identity.h"
+
+#include "frame/failure.h"
+#include "frame/files.h"
+#include "frame/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frame::files {
+
+namespace {
+
+// The identity of a native path, or false with errno set.
+bool identifyNative(const QByteArray& native, FileIdentity& identity) {
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0) {
+        return false;
+    }
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.length = static_cast<std::int64_t>(info.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return true;
+}
+
+} // namespace
+
+FileIdentity identify(const QString& path) {
+    FileIdentity identity;
+    if (!identifyNative(QFile::encodeName(paths::toNative(path)), identity)) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'examiner"), path);
+    }
+    return identity;
+}
+
+// The copy is made complete under a fresh hidden name beside the destination, then given the
+// destination's name with link(), which never replaces an existing name; the hidden name goes
+// away in every case. The hidden name is only reserved, then left free so that the copy gets
+// the rights of any new file.
+FileIdentity copyToNewFile(const QString& source, const QString& destination) {
+    const QString target = paths::toNative(destination);
+    const QFileInfo targetInfo(target);
+    QString stagingPath;
+    {
+        QTemporaryFile reserve(targetInfo.path() + QStringLiteral("/.") + targetInfo.fileName() +
+                               QStringLiteral(".XXXXXX.tmp"));
+        if (!reserve.open()) {
+            throw Failure::fromErrno(errno != 0 ? errno : EACCES,
+                                     QStringLiteral("Impossible d'écrire"), destination);
+        }
+        stagingPath = reserve.fileName();
+    }
+    const QByteArray staging = QFile::encodeName(stagingPath);
+    struct Cleanup {
+        const QByteArray& name;
+        ~Cleanup() { ::unlink(name.constData()); }
+    } cleanup{staging};
+
+    copyFile(source, paths::toWindows(stagingPath));
+    FileIdentity identity;
+    if (!identifyNative(staging, identity)) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de copier"), source);
+    }
+    if (::link(staging.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int number = errno;
+        if (number == EEXIST) {
+            throw Failure(EEXIST, QStringLiteral("Impossible de copier « %1 » sur « %2 » : ce "
+                                                 "fichier existe déjà")
+                                      .arg(source, destination));
+        }
+        throw Failure::fromErrno(number, QStringLiteral("Impossible d'écrire"), destination);
+    }
+    return identity;
+}
+
+void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
+    const QByteArray native = QFile::encodeName(paths::toNative(path));
+    FileIdentity current;
+    if (!identifyNative(native, current)) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);
+    }
+    if (current != identity) {
+        throw Failure(ESTALE,
+                      QStringLiteral("« %1 » n'est plus le fichier copié par ce programme : "
+                                     "il est laissé en place")
+                          .arg(path));
+    }
+    if (::unlink(native.constData()) != 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);
+    }
+}
+
+} // namespace frame::files

@@ -1,0 +1,143 @@
+#include "quorlen/form1.h"
+
+#include "frame/failure.h"
+#include "frame/text.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+
+namespace {
+
+frame::FontSpec serifBold(double points) {
+    return {QStringLiteral("MS Serif"), points, true};
+}
+
+} // namespace
+
+Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(platform, this) {
+    setWindowTitle(QStringLiteral(" Conversion Gif-Jpg et Jpg-Gif"));
+    // The window keeps its stored place: it is not centred.
+    setClientArea({2310, 1605, 4695, 2625});
+    setBackColour(0x808000);
+    setWindowFont(serifBold(8.25));
+    setIcon({":/quorlen/icons/quorlen-32.xpm", ":/quorlen/icons/quorlen-16.xpm"});
+
+    Command1 = add<QPushButton>(this, "Command1", {2760, 240, 1815, 495}, {.font = serifBold(12)});
+    Command1->setText(QStringLiteral("Ouvrir"));
+    Command2 = add<QPushButton>(this, "Command2", {2760, 840, 1815, 495}, {.font = serifBold(12)});
+    Command2->setText(QStringLiteral("Quitter"));
+
+    Frame1 = add<QGroupBox>(this, "Frame1", {120, 120, 2415, 2055},
+                            {.back = 0xFF8000, .fore = 0x800000, .font = serifBold(12)});
+    Frame1->setTitle(QStringLiteral("Options"));
+    Option1 = add<QRadioButton>(Frame1, "Option1", {120, 360, 1335, 255},
+                                {.back = 0xFFC080, .font = serifBold(8.25)});
+    Option1->setText(QStringLiteral(" Gif to Jpeg"));
+    Frame2 = add<QGroupBox>(Frame1, "Frame2", {120, 720, 2175, 615},
+                            {.back = 0xFF8000, .font = serifBold(8.25)});
+    Frame2->setTitle(QStringLiteral("Qualité (0 à 100)"));
+    Slider1 = add<QSlider>(Frame2, "Slider1", {0, 240, 2175, 375}, {});
+    Slider1->setOrientation(Qt::Horizontal);
+    Slider1->setRange(0, 100);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(5);
+    Slider1->setTickPosition(QSlider::TicksBelow);
+    Slider1->setTickInterval(10);
+    Option2 = add<QRadioButton>(Frame1, "Option2", {120, 1680, 1335, 255},
+                                {.back = 0xFFFF80, .font = serifBold(8.25)});
+    Option2->setText(QStringLiteral(" Jpeg to Gif"));
+
+    // A group of its own: once on, nothing turns it off, a click on it included.
+    Option3 = add<QRadioButton>(this, "Option3", {120, 2280, 1575, 255},
+                                {.back = 0x00FF00, .font = serifBold(8.25)});
+    Option3->setText(QStringLiteral(" Multifichier"));
+    auto* groupe3 = new QButtonGroup(this);
+    groupe3->addButton(Option3);
+
+    Text1 =
+        add<frame::TextBox>(this, "Text1", {2760, 1440, 1815, 1095},
+                            {.back = 0x80FF80, .fore = 0x000080, .font = serifBold(8.25)}, true);
+    Text1->setText(QStringLiteral(" La qualité dépend du \r\n"
+                                  " taux de  compression. \r\n"
+                                  " Le  résultat  est  écrit \r\n"
+                                  " dans    le    répertoire \r\n"
+                                  " source.\r\n"));
+
+    setFocusOrder({Command1, Command2, Option1, Option2, Option3, Slider1, Text1});
+
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command2, [this] { quit(); });
+}
+
+void Form1::load() {
+    chemin = programFolder() + QLatin1Char('\\');
+    chem = QString();
+    Option1->setChecked(true);
+    Option2->setChecked(false);
+    Slider1->setValue(75);
+}
+
+void Form1::Command1_Click() {
+    tache_.reset();
+    CommonDialog1.setFileName(QString());
+    QString filtre;
+    QString convertisseur;
+    QString qualite;
+    if (Option1->isChecked()) {
+        filtre = QStringLiteral("Gif|*.gif");
+        convertisseur = QStringLiteral("Gif2Jpg.exe");
+        qualite = QStringLiteral("-q") + QString::number(Slider1->value());
+    } else {
+        filtre = QStringLiteral("Jpeg|*.jpg");
+        convertisseur = QStringLiteral("Jpg2Gif.exe");
+    }
+
+    // From here on a failing operation is skipped without a word.
+    frame::Continue onFailure;
+    onFailure.run([&] { supprimerCopie(); });
+
+    CommonDialog1.setFilter(filtre);
+    onFailure.run([&] { CommonDialog1.showOpen(); });
+    const QString choisi = CommonDialog1.fileName();
+    if (choisi.size() < 7) {
+        return;
+    }
+
+    const qsizetype p = frame::lastSeparator(choisi, choisi.size());
+    QString fichier = frame::mid(choisi, p + 1, choisi.size());
+    chem = frame::leftPart(choisi, p);
+
+    if (chem != chemin) {
+        cible = chemin + fichier;
+        // Never over a file already in the program folder (a converter, the program itself,
+        // or the chosen file reached by another spelling of the folder): the converter works
+        // on the chosen file in its own folder all the same.
+        copieFaite.reset();
+        onFailure.run([&] { copieFaite = frame::files::copyToNewFile(choisi, cible); });
+    }
+
+    if (Option3->isChecked()) {
+        fichier = QLatin1Char('*') + frame::rightPart(fichier, 4);
+    }
+
+    onFailure.run([&] {
+        tache_ = launch(convertisseur, {qualite, fichier}, frame::WindowMode::NormalWithFocus);
+    });
+}
+
+void Form1::unload() {
+    frame::Continue onFailure;
+    onFailure.run([&] { supprimerCopie(); });
+}
+
+void Form1::supprimerCopie() {
+    if (!copieFaite) {
+        return;
+    }
+    const frame::files::FileIdentity copie = *copieFaite;
+    copieFaite.reset();
+    frame::files::deleteIfUnchanged(cible, copie);
+}

@@ -1,0 +1,491 @@
+#include "frame/paths.h"
+#include "frame/testing/fake_platform.h"
+#include "frame/testing/sandbox.h"
+#include "quorlen/form1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSlider>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+// Readable failure messages.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using frame::testing::FakePlatform;
+using frame::testing::Sandbox;
+
+// One run of Quorlen in a sandbox: a program folder to put converters in, a steered dialog.
+struct Session {
+    Session() {
+        platform.setProgramFolder(sandbox.programFolder());
+        form = std::make_unique<Form1>(platform);
+        form->start();
+    }
+
+    template <class W> W* child(const char* name) const {
+        W* widget = form->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void pressOpen() const { child<QPushButton>("Command1")->click(); }
+    // Presses Ouvrir and picks the file at this native path.
+    void choose(const QString& native) {
+        platform.answerDialog(frame::paths::toWindows(native));
+        pressOpen();
+    }
+    void cancel() {
+        platform.cancelDialog();
+        pressOpen();
+    }
+    void setDirection(bool gifToJpeg) const {
+        child<QRadioButton>(gifToJpeg ? "Option1" : "Option2")->click();
+    }
+    QString inProgram(const QString& name) const {
+        return sandbox.programFolderNative() + QLatin1Char('/') + name;
+    }
+    // The command line of the converter that the last press started; "" when none started.
+    QString lastCommandLine() const {
+        return form->tache() ? form->tache()->commandLine() : QString();
+    }
+
+    Sandbox sandbox;
+    FakePlatform platform;
+    std::unique_ptr<Form1> form;
+};
+
+QByteArray contentOf(const QString& native) {
+    QFile file(native);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(Quorlen, WindowAtStart) {
+    const Session run;
+    Form1& form = *run.form;
+    EXPECT_EQ(form.windowTitle(), " Conversion Gif-Jpg et Jpg-Gif");
+    // Its stored place, not centred: 2310, 1605 and 4695 x 2625 twips at 15 twips per pixel.
+    EXPECT_EQ(form.geometry(), QRect(154, 107, 313, 175));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form.windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0x808000));
+    EXPECT_FALSE(form.windowIcon().isNull());
+    // A yellow face, in at most 16 colours, at both sizes.
+    for (const int side : {32, 16}) {
+        SCOPED_TRACE(side);
+        const QImage icon(QString(":/quorlen/icons/quorlen-%1.xpm").arg(side));
+        ASSERT_EQ(icon.size(), QSize(side, side));
+        QSet<QRgb> colours;
+        int yellow = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                colours.insert(icon.pixel(x, y));
+                yellow += icon.pixel(x, y) == qRgb(255, 255, 0) ? 1 : 0;
+            }
+        }
+        EXPECT_LE(colours.size(), 16);
+        EXPECT_GT(yellow, side * side / 3);
+    }
+
+    struct Expected {
+        const char* name;
+        const char* container;
+        frame::Place place;
+        QString caption;
+        double points;
+        std::optional<QRgb> back;
+    };
+    const Expected controls[] = {
+        {"Command1", "Form1", {2760, 240, 1815, 495}, "Ouvrir", 12, {}},
+        {"Command2", "Form1", {2760, 840, 1815, 495}, "Quitter", 12, {}},
+        {"Frame1", "Form1", {120, 120, 2415, 2055}, "Options", 12, 0xFF8000},
+        {"Option1", "Frame1", {120, 360, 1335, 255}, " Gif to Jpeg", 8.25, 0xFFC080},
+        {"Option2", "Frame1", {120, 1680, 1335, 255}, " Jpeg to Gif", 8.25, 0xFFFF80},
+        {"Option3", "Form1", {120, 2280, 1575, 255}, " Multifichier", 8.25, 0x00FF00},
+        {"Frame2", "Frame1", {120, 720, 2175, 615}, "Qualité (0 à 100)", 8.25, 0xFF8000},
+        {"Slider1", "Frame2", {0, 240, 2175, 375}, {}, 8.25, {}},
+        {"Text1", "Form1", {2760, 1440, 1815, 1095}, {}, 8.25, {}},
+    };
+    for (const Expected& expected : controls) {
+        SCOPED_TRACE(expected.name);
+        auto* widget = run.child<QWidget>(expected.name);
+        ASSERT_NE(widget, nullptr);
+        const QWidget* container = widget->parentWidget();
+        EXPECT_EQ(container == &form ? QString("Form1") : container->objectName(),
+                  expected.container);
+        const frame::Place place = form.placeOf(widget);
+        EXPECT_EQ(place.left, expected.place.left);
+        EXPECT_EQ(place.top, expected.place.top);
+        EXPECT_EQ(place.width, expected.place.width);
+        EXPECT_EQ(place.height, expected.place.height);
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_TRUE(widget->isEnabled());
+        EXPECT_EQ(widget->font().family(), "MS Serif");
+        EXPECT_EQ(widget->font().pointSizeF(), expected.points);
+        EXPECT_TRUE(widget->font().bold());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            EXPECT_EQ(button->text(), expected.caption);
+            EXPECT_TRUE(button->shortcut().isEmpty());
+        }
+        if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            EXPECT_EQ(frame->title(), expected.caption);
+        }
+        if (expected.back) {
+            EXPECT_EQ(widget->palette().color(QPalette::Window), QColor(*expected.back));
+        }
+    }
+    EXPECT_EQ(run.child<QGroupBox>("Frame1")->palette().color(QPalette::WindowText),
+              QColor(0x800000));
+
+    EXPECT_TRUE(run.child<QRadioButton>("Option1")->isChecked());
+    EXPECT_FALSE(run.child<QRadioButton>("Option2")->isChecked());
+    EXPECT_FALSE(run.child<QRadioButton>("Option3")->isChecked());
+    const QSlider* slider = run.child<QSlider>("Slider1");
+    EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 100);
+    EXPECT_EQ(slider->value(), 75);
+
+    const frame::TextBox* text1 = run.child<frame::TextBox>("Text1");
+    const QString help = " La qualité dépend du \r\n"
+                         " taux de  compression. \r\n"
+                         " Le  résultat  est  écrit \r\n"
+                         " dans    le    répertoire \r\n"
+                         " source.\r\n";
+    EXPECT_EQ(help.size(), 115);
+    EXPECT_EQ(text1->text(), help);
+    EXPECT_TRUE(text1->isMultiLine());
+    EXPECT_FALSE(text1->isReadOnly());
+    EXPECT_EQ(text1->palette().color(QPalette::Base), QColor(0x80FF80));
+    EXPECT_EQ(text1->palette().color(QPalette::Text), QColor(0x000080));
+
+    EXPECT_EQ(form.focusWidget(), run.child<QPushButton>("Command1"));
+    EXPECT_FALSE(run.child<QPushButton>("Command1")->isDefault());
+    EXPECT_FALSE(run.child<QPushButton>("Command2")->isDefault());
+    EXPECT_EQ(run.child<QGroupBox>("Frame1")->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(Quorlen, OptionsDirectionIsOneOfTwoAndMultifichierStaysOn) {
+    const Session run;
+    auto* option1 = run.child<QRadioButton>("Option1");
+    auto* option2 = run.child<QRadioButton>("Option2");
+    auto* option3 = run.child<QRadioButton>("Option3");
+    option2->click();
+    EXPECT_FALSE(option1->isChecked());
+    EXPECT_TRUE(option2->isChecked());
+    option1->click();
+    EXPECT_TRUE(option1->isChecked());
+    EXPECT_FALSE(option2->isChecked());
+
+    option3->click();
+    EXPECT_TRUE(option3->isChecked());
+    option3->click();
+    EXPECT_TRUE(option3->isChecked());
+    option2->click();
+    EXPECT_TRUE(option3->isChecked());
+}
+
+// What the converter receives, with the command-line text as the window writes it.
+TEST(Quorlen, ConverterArguments) {
+    const struct {
+        const char* what;
+        bool gifToJpeg;
+        int slider;
+        bool multi;
+        QString name;
+        QString converter;
+        QStringList arguments;
+        QString lineEnd; // the command line after the program folder's "\"
+    } cases[] = {
+        {"quality 0",
+         true,
+         0,
+         false,
+         "chat.gif",
+         "Gif2Jpg.exe",
+         {"-q0", "chat.gif"},
+         "Gif2Jpg.exe -q0 chat.gif"},
+        {"quality 75",
+         true,
+         75,
+         false,
+         "chat.gif",
+         "Gif2Jpg.exe",
+         {"-q75", "chat.gif"},
+         "Gif2Jpg.exe -q75 chat.gif"},
+        {"quality 100",
+         true,
+         100,
+         false,
+         "chat.gif",
+         "Gif2Jpg.exe",
+         {"-q100", "chat.gif"},
+         "Gif2Jpg.exe -q100 chat.gif"},
+        {"jpeg to gif ignores the slider",
+         false,
+         10,
+         false,
+         "chat.jpg",
+         "Jpg2Gif.exe",
+         {"chat.jpg"},
+         "Jpg2Gif.exe  chat.jpg"},
+        {"a name with blanks is one argument",
+         false,
+         75,
+         false,
+         "mon chat.jpg",
+         "Jpg2Gif.exe",
+         {"mon chat.jpg"},
+         "Jpg2Gif.exe  mon chat.jpg"},
+        {"every gif",
+         true,
+         75,
+         true,
+         "chat.gif",
+         "Gif2Jpg.exe",
+         {"-q75", "*.gif"},
+         "Gif2Jpg.exe -q75 *.gif"},
+        {"every jpeg",
+         false,
+         75,
+         true,
+         "photo.jpeg",
+         "Jpg2Gif.exe",
+         {"*jpeg"},
+         "Jpg2Gif.exe  *jpeg"},
+        {"a name shorter than four",
+         false,
+         75,
+         true,
+         "ab",
+         "Jpg2Gif.exe",
+         {"*ab"},
+         "Jpg2Gif.exe  *ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session run;
+        run.sandbox.installRecorder("Gif2Jpg.exe");
+        run.sandbox.installRecorder("Jpg2Gif.exe");
+        const QString folder = run.sandbox.makeFolder("images");
+        const QString chosen = run.sandbox.writeFile("images/" + c.name, "picture");
+        run.setDirection(c.gifToJpeg);
+        run.child<QSlider>("Slider1")->setValue(c.slider);
+        if (c.multi) {
+            run.child<QRadioButton>("Option3")->click();
+        }
+        run.choose(chosen);
+
+        EXPECT_EQ(run.lastCommandLine(), run.sandbox.programFolder() + "\\" + c.lineEnd);
+        const auto calls = run.sandbox.calls(c.converter);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].arguments, c.arguments);
+        EXPECT_EQ(calls[0].folder, folder);
+        // The chosen file itself is copied into the program folder, also for a pattern.
+        EXPECT_EQ(contentOf(run.inProgram(c.name)), "picture");
+
+        ASSERT_EQ(run.platform.dialogShowings().size(), 1u);
+        EXPECT_EQ(run.platform.dialogShowings()[0].filter,
+                  c.gifToJpeg ? "Gif|*.gif" : "Jpeg|*.jpg");
+        EXPECT_EQ(run.platform.dialogShowings()[0].fileName, "");
+    }
+}
+
+TEST(Quorlen, PathsShorterThanSevenCharactersEndLikeACancel) {
+    Session run;
+    run.sandbox.installRecorder("Gif2Jpg.exe");
+    run.platform.answerDialog("\\a.gif");
+    run.pressOpen();
+    run.cancel();
+    EXPECT_TRUE(run.sandbox.calls("Gif2Jpg.exe").empty());
+    EXPECT_EQ(run.lastCommandLine(), "");
+
+    run.platform.answerDialog("\\ab.gif");
+    run.pressOpen();
+    const auto calls = run.sandbox.calls("Gif2Jpg.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, (QStringList{"-q75", "ab.gif"}));
+    EXPECT_EQ(calls[0].folder, "/");
+    // The file name given to the next showing is empty again.
+    run.cancel();
+    EXPECT_EQ(run.platform.dialogShowings().back().fileName, "");
+    EXPECT_TRUE(run.platform.errors().isEmpty());
+}
+
+TEST(Quorlen, CopyIsDeletedAtTheNextPressAndAtExit) {
+    const struct {
+        const char* what;
+        bool closeBox;
+    } exits[] = {{"Quitter", false}, {"close box", true}};
+    for (const auto& exit : exits) {
+        SCOPED_TRACE(exit.what);
+        Session run;
+        run.sandbox.installRecorder("Gif2Jpg.exe");
+        const QString chat = run.sandbox.writeFile("images/chat.gif", "chat");
+        const QString chien = run.sandbox.writeFile("images/chien.gif", "chien");
+
+        run.choose(chat);
+        EXPECT_EQ(contentOf(run.inProgram("chat.gif")), "chat");
+        // The next press deletes it, even when the dialog is then cancelled.
+        run.platform.whileDialogOpen = [&] {
+            EXPECT_FALSE(QFile::exists(run.inProgram("chat.gif")));
+        };
+        run.cancel();
+        run.platform.whileDialogOpen = nullptr;
+
+        run.choose(chien);
+        EXPECT_EQ(contentOf(run.inProgram("chien.gif")), "chien");
+        if (exit.closeBox) {
+            run.form->close();
+        } else {
+            run.child<QPushButton>("Command2")->click();
+        }
+        EXPECT_TRUE(run.form->isUnloaded());
+        EXPECT_FALSE(QFile::exists(run.inProgram("chien.gif")));
+        EXPECT_EQ(run.sandbox.calls("Gif2Jpg.exe").size(), 2u);
+        EXPECT_EQ(contentOf(chat), "chat");
+        EXPECT_EQ(contentOf(chien), "chien");
+        EXPECT_EQ(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{"Gif2Jpg.exe", "Gif2Jpg.exe.calls"}));
+        EXPECT_TRUE(run.platform.errors().isEmpty());
+    }
+}
+
+TEST(Quorlen, CopyChangedSinceItWasMadeIsLeft) {
+    Session run;
+    run.sandbox.installRecorder("Gif2Jpg.exe");
+    run.choose(run.sandbox.writeFile("images/chat.gif", "chat"));
+    run.sandbox.writeFile("program/chat.gif", "the user's own chat.gif");
+    run.form->quit();
+    EXPECT_EQ(contentOf(run.inProgram("chat.gif")), "the user's own chat.gif");
+}
+
+// Whatever lies in the program folder under the chosen name stays as it was, through the press,
+// the next press and the exit; the converter still runs on the chosen file.
+TEST(Quorlen, FilesOfTheProgramFolderAreNeverTouched) {
+    const struct {
+        const char* what;
+        QString chosenFolder; // below the sandbox; "program" is the program folder
+        QString chosenName;
+        QString programName; // the file of the program folder that must be left alone
+    } cases[] = {
+        {"chosen in the program folder", "program", "own.gif", "own.gif"},
+        {"the program folder written in capitals", "PROGRAM", "own.gif", "own.gif"},
+        {"named like a converter", "images", "Gif2Jpg.exe", "Gif2Jpg.exe"},
+        {"named like the program", "images", "Quorlen", "Quorlen"},
+        {"named like another file there", "images", "notes.gif", "notes.gif"},
+        {"the same name in other letters", "images", "NOTES.GIF", "notes.gif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session run;
+        run.sandbox.installRecorder("Gif2Jpg.exe");
+        const QString program = run.inProgram(c.programName);
+        if (!QFile::exists(program)) {
+            run.sandbox.writeFile("program/" + c.programName, "program folder's own");
+        }
+        const QByteArray before = contentOf(program);
+        QString chosen = run.sandbox.root() + "/" + c.chosenFolder + "/" + c.chosenName;
+        if (!QFile::exists(chosen)) {
+            chosen = run.sandbox.writeFile(c.chosenFolder + "/" + c.chosenName, "chosen");
+        }
+
+        run.choose(chosen);
+        EXPECT_EQ(contentOf(program), before);
+        run.cancel();
+        EXPECT_EQ(contentOf(program), before);
+        run.form->quit();
+        EXPECT_EQ(contentOf(program), before);
+
+        const auto calls = run.sandbox.calls("Gif2Jpg.exe");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].arguments, (QStringList{"-q75", c.chosenName}));
+        EXPECT_EQ(QDir(calls[0].folder).canonicalPath(),
+                  QDir(QFileInfo(chosen).path()).canonicalPath());
+        EXPECT_TRUE(run.platform.errors().isEmpty());
+    }
+}
+
+TEST(Quorlen, MissingConverterGivesNoMessageAndNoResult) {
+    Session run;
+    const QString folder = run.sandbox.makeFolder("images");
+    run.sandbox.writeFile("images/chat.gif", "GIF");
+    const QString help = run.child<frame::TextBox>("Text1")->text();
+    run.choose(folder + "/chat.gif");
+    run.setDirection(false);
+    run.choose(run.sandbox.writeFile("images/photo.jpg", "JPEG"));
+
+    EXPECT_EQ(run.lastCommandLine(), "");
+    EXPECT_TRUE(run.platform.errors().isEmpty());
+    EXPECT_EQ(run.child<frame::TextBox>("Text1")->text(), help);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"chat.gif", "photo.jpg"}));
+    run.form->quit();
+    EXPECT_TRUE(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files).isEmpty());
+}
+
+#if defined(GIF2JPG) && defined(JPG2GIF)
+
+void installConverter(const Session& run, const QString& built, const QString& name) {
+    ASSERT_TRUE(QFile::copy(built, run.inProgram(name)));
+    QFile(run.inProgram(name))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The real converters turn a JPEG into a GIF and that GIF back into a JPEG, each beside the
+// chosen file; the pattern converts every picture of the folder.
+TEST(Quorlen, RealConvertersWriteBesideTheChosenFile) {
+    Session run;
+    installConverter(run, GIF2JPG, "Gif2Jpg.exe");
+    installConverter(run, JPG2GIF, "Jpg2Gif.exe");
+    const QString jpegs = run.sandbox.makeFolder("jpegs");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+        }
+    }
+    ASSERT_TRUE(picture.save(jpegs + "/photo.jpg", "JPEG"));
+    ASSERT_TRUE(picture.save(jpegs + "/autre photo.jpg", "JPEG"));
+
+    run.setDirection(false);
+    run.choose(jpegs + "/autre photo.jpg");
+    frame::testing::waitForConverters();
+    EXPECT_EQ(QImage(jpegs + "/autre photo.gif").size(), QSize(64, 48));
+    EXPECT_FALSE(QFile::exists(jpegs + "/photo.gif"));
+
+    const QString gifs = run.sandbox.makeFolder("gifs");
+    ASSERT_TRUE(QFile::copy(jpegs + "/autre photo.gif", gifs + "/a.gif"));
+    ASSERT_TRUE(QFile::copy(jpegs + "/autre photo.gif", gifs + "/b.gif"));
+    run.setDirection(true);
+    run.child<QSlider>("Slider1")->setValue(20);
+    run.child<QRadioButton>("Option3")->click();
+    run.choose(gifs + "/a.gif");
+    frame::testing::waitForConverters();
+    EXPECT_EQ(QImage(gifs + "/a.jpg").size(), QSize(64, 48));
+    EXPECT_EQ(QImage(gifs + "/b.jpg").size(), QSize(64, 48));
+
+    run.form->quit();
+    EXPECT_EQ(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files),
+              (QStringList{"Gif2Jpg.exe", "Jpg2Gif.exe"}));
+}
+
+#else
+
+TEST(Quorlen, RealConvertersWriteBesideTheChosenFile) {
+    GTEST_SKIP() << "the converters are not part of this build";
+}
+
+#endif
+
+} // namespace
