@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+// When files were written, on the clock the file system stamps them with.
+namespace frame::files {
+
+// A moment as the file system records it: nanoseconds since 1970-01-01 UTC.
+struct FileTime {
+    std::int64_t nanoseconds = 0;
+    auto operator<=>(const FileTime&) const = default;
+};
+
+// Now, read from the clock that the file system takes its stamps from: a file written after
+// this call never carries an earlier modification time (on file systems that keep times to the
+// nanosecond or the second, as the usual Linux ones do).
+FileTime fileClockNow();
+
+// The modification time of a file or folder (path in the Windows form); nothing when it does
+// not exist. Throws Failure when it cannot be looked at for another reason.
+std::optional<FileTime> modificationTime(const QString& path);
+
+// The modification times of many names of one folder (Windows form), for a folder of many files:
+// the folder is found once, each name is then looked up exactly as written.
+class FolderTimes {
+public:
+    explicit FolderTimes(const QString& folder);
+    // The modification time of the named entry; nothing when it does not exist.
+    std::optional<FileTime> of(const QString& name) const;
+
+private:
+    QString folder_;
+    QByteArray nativePrefix_;
+};
+
+} // namespace frame::files

@@ -1,0 +1,86 @@
+#include "frame/failure.h"
+#include "frame/file_times.h"
+#include "temp_home.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace files = frame::files;
+
+// Sets a native file's modification time to this many seconds before now.
+void ageNativeFile(const QString& path, int seconds) {
+    const timespec now = {static_cast<time_t>(std::time(nullptr) - seconds), 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+TEST(FileTimes, AFileWrittenAfterTheClockIsReadIsNeverOlder) {
+    const TempHome home;
+    const QString temp = home.windowsTemp();
+    // Many rounds: a clock that ran ahead of the file system's stamps would show within a few.
+    for (int round = 0; round < 200; ++round) {
+        const files::FileTime started = files::fileClockNow();
+        writeNativeFile(temp + QStringLiteral("/Out.gif"), "GIF");
+        const auto written = files::modificationTime(QStringLiteral("c:\\windows\\temp\\out.gif"));
+        ASSERT_TRUE(written.has_value());
+        ASSERT_GE(*written, started) << "round " << round;
+    }
+}
+
+TEST(FileTimes, AnOlderFileIsOlderThanNow) {
+    const TempHome home;
+    const QString path = home.windowsTemp() + QStringLiteral("/old.gif");
+    writeNativeFile(path, "GIF");
+    ageNativeFile(path, 3600);
+    const auto written = files::modificationTime(QStringLiteral("c:\\windows\\temp\\old.gif"));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_LT(*written, files::fileClockNow());
+    const files::FileTime hourAgo{files::fileClockNow().nanoseconds - 3599'000'000'000};
+    EXPECT_LT(*written, hourAgo);
+}
+
+TEST(FileTimes, MissingFilesHaveNoTime) {
+    const TempHome home;
+    writeNativeFile(home.windowsTemp() + QStringLiteral("/file.gif"), "GIF");
+    EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\windows\\temp\\none.gif")));
+    EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\windows\\temp\\file.gif\\x.gif")));
+    EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\none\\x.gif")));
+}
+
+TEST(FileTimes, FolderTimesLookUpNamesAsWritten) {
+    const TempHome home;
+    const QString temp = home.windowsTemp();
+    writeNativeFile(temp + QStringLiteral("/New.gif"), "GIF");
+    writeNativeFile(temp + QStringLiteral("/Old.gif"), "GIF");
+    ageNativeFile(temp + QStringLiteral("/Old.gif"), 60);
+
+    const files::FolderTimes times(QStringLiteral("C:\\Windows\\TEMP"));
+    const auto fresh = times.of(QStringLiteral("New.gif"));
+    const auto old = times.of(QStringLiteral("Old.gif"));
+    ASSERT_TRUE(fresh && old);
+    EXPECT_LT(*old, *fresh);
+    EXPECT_EQ(fresh, files::modificationTime(QStringLiteral("c:\\windows\\temp\\New.gif")));
+    EXPECT_FALSE(times.of(QStringLiteral("new.gif"))) << "names are taken exactly as written";
+    EXPECT_FALSE(times.of(QStringLiteral("none.gif")));
+}
+
+TEST(FileTimes, OtherErrorsFailWithTheirNumber) {
+    const TempHome home;
+    home.windowsTemp();
+    const QString tooLong = QString(300, QLatin1Char('a')) + QStringLiteral(".gif");
+    try {
+        files::FolderTimes(QStringLiteral("c:\\windows\\temp")).of(tooLong);
+        FAIL() << "a name too long for the file system was looked at";
+    } catch (const frame::Failure& failure) {
+        EXPECT_EQ(failure.number(), ENAMETOOLONG);
+        EXPECT_TRUE(failure.description().contains(QStringLiteral("c:\\windows\\temp\\aaa")));
+    }
+}
+
+} // namespace
