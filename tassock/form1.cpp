@@ -1,0 +1,184 @@
+#include "tassock/form1.h"
+
+#include "frame/text.h"
+
+#include <QCheckBox>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+
+namespace {
+
+const QString suivant = QStringLiteral("&Suivant");
+const QString ouvrir = QStringLiteral("&Ouvrir");
+const QString dossierTemp = QStringLiteral("c:\\windows\\temp");
+
+frame::FontSpec sansSerifBold(double points) {
+    return {QStringLiteral("MS Sans Serif"), points, true};
+}
+
+} // namespace
+
+Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(platform, this) {
+    setWindowTitle(QStringLiteral("Conversion de fichiers Gif complexes en fichiers simples"));
+    setClientArea({0, 0, 8415, 870});
+    setBackColour(0x80FF80);
+    setWindowFont(sansSerifBold(8.25));
+    setIcon({":/tassock/icons/tassock-32.xpm"});
+
+    Command1 = add<QPushButton>(this, "Command1", {120, 120, 1332, 612},
+                                {.back = 0x00FF00, .font = sansSerifBold(13.5)});
+    Command1->setText(ouvrir);
+    Command2 = add<QPushButton>(this, "Command2", {1560, 120, 1332, 612},
+                                {.back = 0xFF0000, .font = sansSerifBold(13.5)});
+    Command2->setText(QStringLiteral("&Quitter"));
+    // The label comes first so that the check box, which covers its lower part, lies above it.
+    Label1 = add<QLabel>(this, "Label1", {3000, 120, 1452, 612},
+                         {.back = 0x00FF00, .font = sansSerifBold(8.25)});
+    Label1->setText(QStringLiteral("Dossier complet"));
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Check1 = add<QCheckBox>(this, "Check1", {3120, 360, 1212, 252},
+                            {.back = 0xFFFF00, .fore = 0xFF0000, .font = sansSerifBold(9.75)});
+    Check1->setText(QStringLiteral("   Oui"));
+    Text3 = add<frame::TextBox>(this, "Text3", {4560, 120, 1572, 612},
+                                {.back = 0xFFFF80, .font = sansSerifBold(13.5)}, false);
+    Text1 =
+        add<frame::TextBox>(this, "Text1", {6240, 120, 2052, 612},
+                            {.back = 0x00FFFF, .fore = 0xC00000, .font = sansSerifBold(18)}, false);
+    Text1->setText(QStringLiteral("   Terminé"));
+    setFocusOrder({Text1, Command1, Command2, Label1, Check1, Text3});
+
+    onClick(Command1, [this] { Command1_Click(); });
+    onClick(Command2, [this] { quit(); });
+}
+
+void Form1::load() {
+    centre();
+    Text1->hide();
+    Text3->hide();
+    ctr = 1;
+    ctli = 0;
+}
+
+// One file, or the next file of a folder batch. The caption of Command1 says whether a batch
+// is running.
+void Form1::Command1_Click() {
+    Text1->hide();
+    Text3->hide();
+    if (Command1->text() != suivant) {
+        CommonDialog1.setFilter(QStringLiteral("Fichiers Gif|*.gif"));
+        // A cancel converts nothing; the dialog keeps the name chosen last for its next showing.
+        if (!CommonDialog1.showOpen()) {
+            return;
+        }
+        source = CommonDialog1.fileName();
+        const qsizetype separateur = frame::lastSeparator(source, source.size());
+        if (separateur == 0) {
+            return;
+        }
+        chemin = frame::leftPart(source, separateur - 1);
+        if (!Check1->isChecked()) {
+            convertir();
+            return;
+        }
+        // The chosen file only names the folder: the batch begins with the listing's first name.
+        fich = dossier.first(chemin + QStringLiteral("\\*.gif"));
+        if (fich.isEmpty()) {
+            Text1->show();
+            return;
+        }
+        Command1->setText(suivant);
+    }
+    source = chemin + QLatin1Char('\\') + fich;
+    convertir();
+    fich = dossier.next().toLower();
+    if (fich.isEmpty()) {
+        Text1->show();
+        Command1->setText(ouvrir);
+    }
+}
+
+// Starts simplgif.exe on source, hidden and without waiting, towards a numbered output in
+// c:\windows\temp, and records the conversion for the report at exit. A converter that cannot
+// be started leaves the counter and the lists as they were.
+void Form1::convertir() {
+    const qsizetype n = source.size() - 4;
+    const qsizetype p = frame::lastSeparator(source, n);
+    if (p == 0) {
+        return;
+    }
+    const QString base = frame::mid(source, p + 1, n - p);
+    const QString cible = dossierTemp + QLatin1Char('\\') + QString::number(ctr) +
+                          frame::leftPart(base, 6) + QStringLiteral(".gif");
+    Text3->setText(base);
+
+    const frame::files::FileTime debut = frame::files::fileClockNow();
+    launch(QStringLiteral("simplgif.exe"), {source, cible}, frame::WindowMode::Hidden);
+
+    ctr = ctr + 1;
+    ctli = ctli + 1;
+    sources.append(source);
+    cibles.append(cible);
+    debuts.push_back(debut);
+    Text3->show();
+    if (Command1->text() != suivant) {
+        Text1->show();
+    }
+}
+
+// The anomaly report: every conversion of the run whose output is not in c:\windows\temp, or
+// is there only from before the conversion started, has its source listed in GifGif.txt, with
+// one beep for the lot. The list is deleted again when it names nothing.
+void Form1::unload() {
+    ctr = 0;
+    chemin = dossierTemp;
+
+    QStringList liste;
+    frame::files::FolderListing lecture;
+    for (QString nom = lecture.first(chemin + QStringLiteral("\\*.gif")); !nom.isEmpty();
+         nom = lecture.next()) {
+        liste.append(nom);
+    }
+
+    const QString rapport = chemin + QStringLiteral("\\GifGif.txt");
+    frame::files::TextFile fichier;
+    fichier.openForWriting(rapport);
+    fichier.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
+
+    // The outputs expected, lower-cased; of the folder's names only those are looked at, and
+    // for each the latest time at which a file of that name (in any case) was written.
+    QSet<QString> attendues;
+    attendues.reserve(ctli);
+    for (const QString& cible : cibles) {
+        attendues.insert(cible.toLower());
+    }
+    QHash<QString, frame::files::FileTime> ecrites;
+    ecrites.reserve(ctli);
+    const frame::files::FolderTimes dates(chemin);
+    for (const QString& nom : liste) {
+        const QString cle = (chemin + QLatin1Char('\\') + nom).toLower();
+        if (!attendues.contains(cle)) {
+            continue;
+        }
+        if (const auto date = dates.of(nom)) {
+            auto& derniere = ecrites[cle];
+            derniere = std::max(derniere, *date);
+        }
+    }
+
+    for (qsizetype k = 0; k < ctli; ++k) {
+        const auto ecrite = ecrites.constFind(cibles[k].toLower());
+        if (ecrite == ecrites.cend() || *ecrite < debuts[k]) {
+            fichier.writeLine(sources[k]);
+            if (ctr == 0) {
+                ctr = 1;
+                platform().beep();
+            }
+        }
+    }
+    fichier.close();
+    if (ctr == 0) {
+        frame::files::deleteFile(rapport);
+    }
+}

@@ -1,0 +1,511 @@
+#include "frame/paths.h"
+#include "frame/testing/fake_platform.h"
+#include "frame/testing/sandbox.h"
+#include "tassock/form1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <ctime>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+using frame::testing::FakePlatform;
+using frame::testing::Sandbox;
+
+const QString title = QStringLiteral("Liste des fichiers non convertis (Anomalies)");
+
+// A stand-in converter that writes a small file at the output path it is given.
+const QByteArray writesItsOutput = "printf GIF > \"$2\"";
+
+class Tassock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform.setProgramFolder(sandbox.programFolder());
+        form = std::make_unique<Form1>(platform);
+        form->start();
+    }
+
+    frame::TextBox* text(const char* name) const { return form->findChild<frame::TextBox*>(name); }
+    QPushButton* button(const char* name) const { return form->findChild<QPushButton*>(name); }
+    QCheckBox* check1() const { return form->findChild<QCheckBox*>("Check1"); }
+    bool shown(const char* name) const { return !form->findChild<QWidget*>(name)->isHidden(); }
+    QString caption() const { return button("Command1")->text(); }
+
+    // Puts a GIF at a path in the Windows form ("d:\images\ballon.gif") and gives its native path.
+    static QString putFile(const QString& windowsPath) {
+        const QString native = frame::paths::toNative(windowsPath);
+        QDir().mkpath(QFileInfo(native).path());
+        QFile file(native);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << native.toStdString();
+        file.write("GIF");
+        return native;
+    }
+    static QString temp() {
+        return frame::paths::driveFolder('c') + QStringLiteral("/windows/temp");
+    }
+    static QString reportPath() { return temp() + QStringLiteral("/GifGif.txt"); }
+    static QByteArray report() {
+        QFile file(reportPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no report)");
+    }
+    // The report's bytes for these anomalies.
+    static QByteArray reportOf(const QStringList& sources) {
+        QByteArray bytes = title.toUtf8() + "\r\n";
+        for (const QString& source : sources) {
+            bytes += source.toUtf8() + "\r\n";
+        }
+        return bytes;
+    }
+
+    // Presses Open with the dialog answering path, and lets the converter it starts finish.
+    void convert(const QString& path) {
+        platform.answerDialog(path);
+        pressOpen();
+    }
+    void pressOpen() {
+        button("Command1")->click();
+        frame::testing::waitForConverters();
+    }
+    void quit() { button("Command2")->click(); }
+
+    Sandbox sandbox;
+    FakePlatform platform;
+    std::unique_ptr<Form1> form;
+};
+
+TEST_F(Tassock, WindowAtStart) {
+    EXPECT_EQ(form->windowTitle(), "Conversion de fichiers Gif complexes en fichiers simples");
+    EXPECT_EQ(form->size(), QSize(561, 58)); // 8415 x 870 twips
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(0x80FF80));
+    EXPECT_FALSE(form->windowIcon().isNull());
+    const QImage icon(QStringLiteral(":/tassock/icons/tassock-32.xpm"));
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_LE(icon.colorCount(), 16);
+    // Centred by its outer size: (15360 - (561 + 8) * 15) / 2 and (11520 - (58 + 30) * 15) / 2.
+    EXPECT_EQ(form->pos(), QPoint(228, 340));
+
+    struct Expected {
+        const char* name;
+        frame::Place place;
+        double points;
+        bool shown;
+    };
+    const Expected controls[] = {
+        {"Command1", {120, 120, 1332, 612}, 13.5, true},
+        {"Command2", {1560, 120, 1332, 612}, 13.5, true},
+        {"Label1", {3000, 120, 1452, 612}, 8.25, true},
+        {"Check1", {3120, 360, 1212, 252}, 9.75, true},
+        {"Text3", {4560, 120, 1572, 612}, 13.5, false},
+        {"Text1", {6240, 120, 2052, 612}, 18, false},
+    };
+    for (const Expected& expected : controls) {
+        SCOPED_TRACE(expected.name);
+        auto* widget = form->findChild<QWidget*>(expected.name);
+        ASSERT_NE(widget, nullptr);
+        const frame::Place place = form->placeOf(widget);
+        EXPECT_NEAR(place.left, expected.place.left, 15);
+        EXPECT_NEAR(place.top, expected.place.top, 15);
+        EXPECT_NEAR(place.width, expected.place.width, 15);
+        EXPECT_NEAR(place.height, expected.place.height, 15);
+        EXPECT_EQ(widget->font().family(), "MS Sans Serif");
+        EXPECT_EQ(widget->font().pointSizeF(), expected.points);
+        EXPECT_TRUE(widget->font().bold());
+        EXPECT_EQ(!widget->isHidden(), expected.shown);
+    }
+    EXPECT_EQ(caption(), "&Ouvrir");
+    EXPECT_EQ(button("Command2")->text(), "&Quitter");
+    EXPECT_EQ(form->findChild<QLabel*>("Label1")->text(), "Dossier complet");
+    EXPECT_EQ(check1()->text(), "   Oui");
+    EXPECT_FALSE(check1()->isChecked());
+    EXPECT_EQ(text("Text1")->text(), "   Terminé");
+    EXPECT_EQ(text("Text3")->text(), "");
+
+    EXPECT_EQ(button("Command1")->palette().color(QPalette::Button), QColor(0x00FF00));
+    EXPECT_EQ(button("Command2")->palette().color(QPalette::Button), QColor(0xFF0000));
+    EXPECT_EQ(check1()->palette().color(QPalette::Window), QColor(0xFFFF00));
+    EXPECT_EQ(check1()->palette().color(QPalette::WindowText), QColor(0xFF0000));
+    EXPECT_EQ(text("Text3")->palette().color(QPalette::Base), QColor(0xFFFF80));
+    EXPECT_EQ(text("Text1")->palette().color(QPalette::Base), QColor(0x00FFFF));
+    EXPECT_EQ(text("Text1")->palette().color(QPalette::Text), QColor(0xC00000));
+    // The check box lies over the label, not beneath it.
+    const QObjectList& children = form->children();
+    EXPECT_LT(children.indexOf(form->findChild<QLabel*>("Label1")), children.indexOf(check1()));
+
+    EXPECT_EQ(form->focusWidget(), button("Command1"));
+    // Tab goes Command1, Command2, Check1 (the label takes no focus), Text3 once shown.
+    QStringList order;
+    for (QWidget* widget = button("Command1"); order.size() < 4;
+         widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            order << widget->objectName();
+        }
+    }
+    EXPECT_EQ(order, QStringList({"Command1", "Command2", "Check1", "Text3"}));
+}
+
+TEST_F(Tassock, FirstConversionOfARun) {
+    sandbox.installRecorder("simplgif.exe");
+    const QString ballon = putFile("d:\\images\\ballon.gif");
+    QStringList seenWhileDialogOpen;
+    platform.whileDialogOpen = [&] {
+        seenWhileDialogOpen << QString::number(shown("Text1")) + QString::number(shown("Text3"));
+    };
+    convert("d:\\images\\ballon.gif");
+
+    EXPECT_EQ(text("Text3")->text(), "ballon");
+    EXPECT_TRUE(shown("Text3"));
+    EXPECT_TRUE(shown("Text1"));
+    EXPECT_EQ(text("Text1")->text(), "   Terminé");
+    EXPECT_EQ(caption(), "&Ouvrir");
+    ASSERT_EQ(platform.dialogShowings().size(), 1u);
+    EXPECT_EQ(platform.dialogShowings()[0].filter, "Fichiers Gif|*.gif");
+    EXPECT_EQ(platform.dialogShowings()[0].fileName, "");
+
+    const auto calls = sandbox.calls("simplgif.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, QStringList({ballon, temp() + "/1ballon.gif"}));
+
+    // Both boxes are hidden again as soon as the next press begins.
+    platform.cancelDialog();
+    pressOpen();
+    EXPECT_EQ(seenWhileDialogOpen, QStringList({"00", "00"}));
+}
+
+TEST_F(Tassock, OutputNamesAreNumberedAndCutToSixCharacters) {
+    sandbox.installRecorder("simplgif.exe");
+    const struct {
+        QString source;
+        QString shown;  // Text3
+        QString output; // in c:\windows\temp
+    } conversions[] = {
+        {"d:\\images\\ballon.gif", "ballon", "1ballon.gif"},   // six characters: whole
+        {"d:\\images\\paysage.gif", "paysage", "2paysag.gif"}, // seven: cut
+        {"d:\\images\\a.gif", "a", "3a.gif"},
+        {"d:\\mes images\\le ballon.gif", "le ballon", "4le bal.gif"},
+        {"d:\\images\\Hiver.GIF", "Hiver", "5Hiver.gif"},
+        {"d:\\images\\x.gif", "x", "6x.gif"},
+        {"d:\\images\\x.gif", "x", "7x.gif"},
+        {"d:\\images\\x.gif", "x", "8x.gif"},
+        {"d:\\images\\x.gif", "x", "9x.gif"},
+        {"d:\\images\\x.gif", "x", "10x.gif"},
+        {"d:\\images\\x.gif", "x", "11x.gif"},
+        {"d:\\images\\paysage_nuit.gif", "paysage_nuit", "12paysag.gif"},
+    };
+    std::size_t done = 0;
+    for (const auto& conversion : conversions) {
+        SCOPED_TRACE(conversion.source.toStdString());
+        const QString native = putFile(conversion.source);
+        convert(conversion.source);
+        EXPECT_EQ(text("Text3")->text(), conversion.shown);
+        const auto calls = sandbox.calls("simplgif.exe");
+        ASSERT_EQ(calls.size(), ++done);
+        // Each path reaches the converter as one argument, blanks and all.
+        EXPECT_EQ(calls.back().arguments, QStringList({native, temp() + "/" + conversion.output}));
+    }
+}
+
+TEST_F(Tassock, NamesWithoutAFolderOrTooShortConvertNothing) {
+    sandbox.installRecorder("simplgif.exe");
+    for (const QString& chosen : {QStringLiteral("ballon.gif"), QStringLiteral("\\a.g")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        convert(chosen);
+        EXPECT_FALSE(shown("Text1"));
+        EXPECT_FALSE(shown("Text3"));
+    }
+    EXPECT_EQ(sandbox.calls("simplgif.exe").size(), 0u);
+    convert(QStringLiteral("\\ab.gif"));
+    const auto calls = sandbox.calls("simplgif.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, QStringList({"/ab.gif", temp() + "/1ab.gif"}));
+}
+
+TEST_F(Tassock, CancelConvertsNothingAndKeepsTheLastChoice) {
+    sandbox.installRecorder("simplgif.exe");
+    platform.cancelDialog();
+    pressOpen();
+    EXPECT_FALSE(shown("Text1"));
+    EXPECT_FALSE(shown("Text3"));
+
+    putFile("d:\\images\\a.gif");
+    putFile("d:\\images\\b.gif");
+    convert("d:\\images\\b.gif");
+    ASSERT_TRUE(shown("Text1"));
+    for (const bool folder : {false, true}) {
+        check1()->setChecked(folder);
+        platform.cancelDialog();
+        pressOpen();
+        EXPECT_FALSE(shown("Text1"));
+        EXPECT_FALSE(shown("Text3"));
+        EXPECT_EQ(caption(), "&Ouvrir");
+    }
+    EXPECT_EQ(sandbox.calls("simplgif.exe").size(), 1u);
+    ASSERT_EQ(platform.dialogShowings().size(), 4u);
+    EXPECT_EQ(platform.dialogShowings()[1].fileName, "");
+    EXPECT_EQ(platform.dialogShowings()[2].fileName, "d:\\images\\b.gif");
+    EXPECT_EQ(platform.dialogShowings()[3].fileName, "d:\\images\\b.gif");
+
+    // The next conversion still carries number 2.
+    check1()->setChecked(false);
+    convert("d:\\images\\a.gif");
+    EXPECT_EQ(sandbox.calls("simplgif.exe").back().arguments.value(1), temp() + "/2a.gif");
+}
+
+TEST_F(Tassock, FolderBatchOnePressPerFileAndNumberingRunsOn) {
+    sandbox.installRecorder("simplgif.exe");
+    const QString a = putFile("d:\\lot\\A.GIF");
+    const QString b = putFile("d:\\lot\\B.GIF");
+    const QString c = putFile("d:\\lot\\C.GIF");
+    putFile("d:\\lot\\notes.txt");
+    putFile("d:\\images\\solo.gif");
+
+    check1()->setChecked(true);
+    platform.answerDialog("d:\\lot\\B.GIF");
+    const struct {
+        QString source;
+        QString output;
+        QString caption;
+        bool finished;
+    } presses[] = {
+        {a, "1A.gif", "&Suivant", false},
+        {b, "2b.gif", "&Suivant", false},
+        {c, "3c.gif", "&Ouvrir", true},
+    };
+    std::size_t done = 0;
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.output.toStdString());
+        pressOpen();
+        // Ticking or clearing the box during a batch changes nothing.
+        check1()->setChecked(done % 2 == 1);
+        const auto calls = sandbox.calls("simplgif.exe");
+        ASSERT_EQ(calls.size(), ++done);
+        EXPECT_EQ(calls.back().arguments, QStringList({press.source, temp() + "/" + press.output}));
+        EXPECT_EQ(caption(), press.caption);
+        EXPECT_TRUE(shown("Text3"));
+        EXPECT_EQ(shown("Text1"), press.finished);
+    }
+    EXPECT_EQ(text("Text3")->text(), "c");
+    EXPECT_EQ(platform.dialogShowings().size(), 1u);
+
+    check1()->setChecked(false);
+    convert("d:\\images\\solo.gif");
+    EXPECT_EQ(sandbox.calls("simplgif.exe").back().arguments.value(1), temp() + "/4solo.gif");
+
+    // The lists hold each source as it was handed to the converter: the batch's later names
+    // lower-cased.
+    quit();
+    EXPECT_EQ(report(), reportOf({"d:\\lot\\A.GIF", "d:\\lot\\b.gif", "d:\\lot\\c.gif",
+                                  "d:\\images\\solo.gif"}));
+}
+
+TEST_F(Tassock, BatchOverAFolderWithOneOrNoGif) {
+    sandbox.installRecorder("simplgif.exe");
+    putFile("d:\\un\\seul.gif");
+    putFile("d:\\vide\\lisez-moi.txt");
+    check1()->setChecked(true);
+
+    convert("d:\\un\\seul.gif");
+    EXPECT_EQ(caption(), "&Ouvrir");
+    EXPECT_TRUE(shown("Text1"));
+    EXPECT_EQ(sandbox.calls("simplgif.exe").size(), 1u);
+
+    // A folder without GIF files: done at once, nothing converted.
+    convert("d:\\vide\\absent.gif");
+    EXPECT_EQ(caption(), "&Ouvrir");
+    EXPECT_TRUE(shown("Text1"));
+    EXPECT_FALSE(shown("Text3"));
+    EXPECT_EQ(sandbox.calls("simplgif.exe").size(), 1u);
+    EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+TEST_F(Tassock, AConverterThatCannotStartChangesNothing) {
+    putFile("d:\\images\\ballon.gif");
+    putFile("d:\\lot\\a.gif");
+    putFile("d:\\lot\\b.gif");
+    convert("d:\\images\\ballon.gif");
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_TRUE(platform.errors()[0].contains("(erreur 2)")) << platform.errors()[0].toStdString();
+    EXPECT_FALSE(shown("Text1"));
+
+    // In a batch the same file waits for the next press.
+    check1()->setChecked(true);
+    convert("d:\\lot\\a.gif");
+    EXPECT_EQ(platform.errors().size(), 2);
+    EXPECT_EQ(caption(), "&Suivant");
+
+    sandbox.installRecorder("simplgif.exe");
+    pressOpen();
+    pressOpen();
+    const auto calls = sandbox.calls("simplgif.exe");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].arguments.value(1), temp() + "/1a.gif");
+    EXPECT_EQ(calls[1].arguments.value(1), temp() + "/2b.gif");
+    EXPECT_EQ(caption(), "&Ouvrir");
+
+    quit();
+    EXPECT_EQ(report(), reportOf({"d:\\lot\\a.gif", "d:\\lot\\b.gif"}));
+    EXPECT_EQ(platform.beeps(), 1);
+}
+
+TEST_F(Tassock, ReportWithoutAnomalyLeavesNoList) {
+    sandbox.installScript("simplgif.exe", writesItsOutput);
+    for (const int conversions : {0, 3}) {
+        SCOPED_TRACE(conversions);
+        // A list left by an earlier run.
+        QFile old(reportPath());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("ancienne liste\r\n");
+        old.close();
+
+        Form1 window(platform);
+        window.start();
+        putFile("d:\\images\\ballon.gif");
+        for (int k = 0; k < conversions; ++k) {
+            platform.answerDialog("d:\\images\\ballon.gif");
+            window.findChild<QPushButton*>("Command1")->click();
+        }
+        frame::testing::waitForConverters();
+        window.close(); // the close box unloads as Quit does
+        EXPECT_FALSE(QFile::exists(reportPath()));
+        EXPECT_EQ(platform.beeps(), 0);
+    }
+}
+
+TEST_F(Tassock, ReportListsTheMissingOutputsInOrderWithOneBeep) {
+    // Sources whose name holds "rate" fail to convert.
+    sandbox.installScript("simplgif.exe",
+                          "case \"$1\" in *rate*) exit 1;; esac\n" + writesItsOutput);
+    const QStringList sources = {"d:\\images\\un.gif", "d:\\images\\rate deux.gif",
+                                 "d:\\images\\trois.gif", "d:\\images\\rate deux.gif",
+                                 "d:\\images\\cinq.gif"};
+    for (const QString& source : sources) {
+        putFile(source);
+        convert(source);
+    }
+    quit();
+    EXPECT_EQ(report(), reportOf({sources[1], sources[3]}));
+    EXPECT_EQ(platform.beeps(), 1);
+    EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+TEST_F(Tassock, ReportMatchesNamesWithoutRegardToCase) {
+    // The output is stored under its name in capitals.
+    sandbox.installScript("simplgif.exe",
+                          "printf GIF > \"$(dirname \"$2\")/$(basename \"$2\" | tr a-z A-Z)\"");
+    putFile("d:\\images\\ballon.gif");
+    convert("d:\\images\\ballon.gif");
+    ASSERT_TRUE(QFile::exists(temp() + "/1BALLON.GIF"));
+    quit();
+    EXPECT_FALSE(QFile::exists(reportPath()));
+    EXPECT_EQ(platform.beeps(), 0);
+}
+
+TEST_F(Tassock, AnOutputLeftByAnEarlierRunIsNoSuccess) {
+    const struct {
+        const char* what;
+        QByteArray converter;
+        bool listed;
+    } cases[] = {
+        {"converter writes nothing", "exit 1", true},
+        {"converter rewrites the file", writesItsOutput, false},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        sandbox.installScript("simplgif.exe", testCase.converter);
+        // An earlier run's output, an hour old, in other letter case.
+        const QString stale = temp() + "/1Ballon.gif";
+        QFile file(stale);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("GIF");
+        file.close();
+        const timespec hourAgo = {static_cast<time_t>(std::time(nullptr) - 3600), 0};
+        const timespec times[2] = {hourAgo, hourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), times, 0), 0);
+
+        Form1 window(platform);
+        window.start();
+        putFile("d:\\images\\ballon.gif");
+        platform.answerDialog("d:\\images\\ballon.gif");
+        window.findChild<QPushButton*>("Command1")->click();
+        frame::testing::waitForConverters();
+        const int beepsBefore = platform.beeps();
+        window.close();
+        EXPECT_EQ(QFile::exists(reportPath()), testCase.listed);
+        EXPECT_EQ(platform.beeps() - beepsBefore, testCase.listed ? 1 : 0);
+        if (testCase.listed) {
+            EXPECT_EQ(report(), reportOf({"d:\\images\\ballon.gif"}));
+        }
+        QFile::remove(stale);
+    }
+}
+
+TEST_F(Tassock, ASourceMissingTwiceIsListedTwice) {
+    sandbox.installRecorder("simplgif.exe"); // writes nothing
+    putFile("d:\\images\\ballon.gif");
+    putFile("d:\\images\\autre.gif");
+    convert("d:\\images\\ballon.gif");
+    convert("d:\\images\\autre.gif");
+    convert("d:\\images\\ballon.gif");
+    quit();
+    EXPECT_EQ(report(), reportOf({"d:\\images\\ballon.gif", "d:\\images\\autre.gif",
+                                  "d:\\images\\ballon.gif"}));
+    EXPECT_EQ(platform.beeps(), 1);
+}
+
+#ifdef SIMPLGIF
+// A GIF89a of 2 x 2 pixels, interlaced, with a local colour table and a comment: the converter
+// has something to simplify.
+QByteArray complexGif() {
+    const unsigned char bytes[] = {
+        'G',  'I',  'F',  '8',  '9',  'a', 2, 0, 2,    0,    0x00, 0,    0, // no global table
+        0x21, 0xFE, 3,    'a',  'b',  'c', 0,                               // comment
+        0x2C, 0,    0,    0,    0,    2,   0, 2, 0,    0xC1,             // local table, interlaced
+        0xFF, 0,    0,    0,    0xFF, 0,   0, 0, 0xFF, 0xFF, 0xFF, 0xFF, // four colours
+        2,    3,    0x44, 0x34, 0x05, 0,                                 // pixels 0 1 2 3
+        0x3B};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST_F(Tassock, SimplifiesWithTheRealConverter) {
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(SIMPLGIF), sandbox.programFolderNative() + "/simplgif.exe"));
+    QFile::setPermissions(sandbox.programFolderNative() + "/simplgif.exe",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString good = frame::paths::toNative("d:\\lot\\Ballon.gif");
+    QDir().mkpath(QFileInfo(good).path());
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(complexGif());
+    file.close();
+    putFile("d:\\lot\\casse.gif"); // not a picture
+
+    check1()->setChecked(true);
+    convert("d:\\lot\\Ballon.gif");
+    pressOpen();
+    EXPECT_EQ(caption(), "&Ouvrir");
+
+    QFile output(temp() + "/1Ballon.gif");
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(output.readAll().startsWith("GIF8"));
+    EXPECT_FALSE(QFile::exists(temp() + "/2casse.gif"));
+    quit();
+    EXPECT_EQ(report(), reportOf({"d:\\lot\\casse.gif"}));
+    EXPECT_EQ(platform.beeps(), 1);
+}
+#else
+TEST_F(Tassock, SimplifiesWithTheRealConverter) {
+    GTEST_SKIP() << "simplgif.exe is not built here";
+}
+#endif
+
+} // namespace
