@@ -20,7 +20,7 @@ const frame::FontSpec sansSerif{QStringLiteral("MS Sans Serif"), 8.25, false};
 const frame::FontSpec serifBold{QStringLiteral("MS Serif"), 12, true};
 
 // The wait polls the output at this interval, letting the window repaint in between.
-constexpr int pollMilliseconds = 20;
+constexpr int pollMilliseconds = 10;
 constexpr double waitSeconds = 30;
 
 } // namespace
