@@ -6,16 +6,19 @@
 #include <QFile>
 #include <cerrno>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace frame::files {
 
 namespace {
 
-// Missing and "a folder on the way is a file" both mean: no such file.
-std::optional<FileTime> statTime(const QByteArray& native, const QString& shown) {
+// The time of name, taken relative to the open folder (or the current one); missing and "a folder
+// on the way is a file" both mean: no such file.
+std::optional<FileTime> statTime(int folder, const QByteArray& name, const QString& shown) {
     struct stat info {};
-    if (::stat(native.constData(), &info) != 0) {
+    if (::fstatat(folder, name.constData(), &info, 0) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return std::nullopt;
         }
@@ -36,14 +39,28 @@ FileTime fileClockNow() {
 }
 
 std::optional<FileTime> modificationTime(const QString& path) {
-    return statTime(QFile::encodeName(paths::toNative(path)), path);
+    return statTime(AT_FDCWD, QFile::encodeName(paths::toNative(path)), path);
 }
 
+// Looking names up from the open folder spares walking its whole path for each of them.
 FolderTimes::FolderTimes(const QString& folder)
-    : folder_(folder), nativePrefix_(QFile::encodeName(paths::toNative(folder)) + '/') {}
+    : folder_(folder), descriptor_(::open(QFile::encodeName(paths::toNative(folder)).constData(),
+                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (descriptor_ < 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de lire le dossier"), folder);
+    }
+}
+
+FolderTimes::~FolderTimes() {
+    ::close(descriptor_);
+}
 
 std::optional<FileTime> FolderTimes::of(const QString& name) const {
-    return statTime(nativePrefix_ + QFile::encodeName(name), folder_ + QLatin1Char('\\') + name);
+    // A name is one entry of the folder, never a path that leads elsewhere.
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
+        return std::nullopt;
+    }
+    return statTime(descriptor_, QFile::encodeName(name), folder_ + QLatin1Char('\\') + name);
 }
 
 } // namespace frame::files

@@ -24,16 +24,21 @@ FileTime fileClockNow();
 std::optional<FileTime> modificationTime(const QString& path);
 
 // The modification times of many names of one folder (Windows form), for a folder of many files:
-// the folder is found once, each name is then looked up exactly as written.
+// the folder is found and opened once, each name is then looked up in it exactly as written.
+// A folder that cannot be opened fails.
 class FolderTimes {
 public:
     explicit FolderTimes(const QString& folder);
+    ~FolderTimes();
+    FolderTimes(const FolderTimes&) = delete;
+    FolderTimes& operator=(const FolderTimes&) = delete;
+
     // The modification time of the named entry; nothing when it does not exist.
     std::optional<FileTime> of(const QString& name) const;
 
 private:
     QString folder_;
-    QByteArray nativePrefix_;
+    int descriptor_ = -1;
 };
 
 } // namespace frame::files

@@ -68,6 +68,17 @@ TEST(FileTimes, FolderTimesLookUpNamesAsWritten) {
     EXPECT_EQ(fresh, files::modificationTime(QStringLiteral("c:\\windows\\temp\\New.gif")));
     EXPECT_FALSE(times.of(QStringLiteral("new.gif"))) << "names are taken exactly as written";
     EXPECT_FALSE(times.of(QStringLiteral("none.gif")));
+    EXPECT_FALSE(times.of(QStringLiteral("../temp/New.gif"))) << "a name is no path";
+}
+
+TEST(FileTimes, AMissingFolderFails) {
+    const TempHome home;
+    try {
+        files::FolderTimes(QStringLiteral("c:\\none"));
+        FAIL() << "a missing folder was opened";
+    } catch (const frame::Failure& failure) {
+        EXPECT_EQ(failure.number(), ENOENT);
+    }
 }
 
 TEST(FileTimes, OtherErrorsFailWithTheirNumber) {
