@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
+#include <optional>
 
 namespace {
 
@@ -146,30 +146,37 @@ void Form1::unload() {
     fichier.openForWriting(rapport);
     fichier.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
 
-    // The outputs expected, lower-cased; of the folder's names only those are looked at, and
-    // for each the latest time at which a file of that name (in any case) was written.
-    QSet<QString> attendues;
+    // Each expected output by its name in the folder, lower-cased (all of them lie there). Of
+    // the folder's names only those are looked at, and for each the latest time at which a file
+    // of that name, in any letter case, was written.
+    const QString prefixe = (chemin + QLatin1Char('\\')).toLower();
+    QStringList attendues;
     attendues.reserve(ctli);
     for (const QString& cible : cibles) {
-        attendues.insert(cible.toLower());
+        const QString cle = cible.toLower();
+        attendues.append(cle.startsWith(prefixe) ? cle.mid(prefixe.size()) : QString());
     }
-    QHash<QString, frame::files::FileTime> ecrites;
+    QHash<QString, std::optional<frame::files::FileTime>> ecrites;
     ecrites.reserve(ctli);
+    for (const QString& cle : attendues) {
+        ecrites.insert(cle, std::nullopt);
+    }
     const frame::files::FolderTimes dates(chemin);
     for (const QString& nom : liste) {
-        const QString cle = (chemin + QLatin1Char('\\') + nom).toLower();
-        if (!attendues.contains(cle)) {
+        const auto ecrite = ecrites.find(nom.toLower());
+        if (ecrite == ecrites.end()) {
             continue;
         }
-        if (const auto date = dates.of(nom)) {
-            auto& derniere = ecrites[cle];
-            derniere = std::max(derniere, *date);
+        const auto date = dates.of(nom);
+        if (date && (!*ecrite || **ecrite < *date)) {
+            *ecrite = date;
         }
     }
 
+    // Found: a file of the expected name written since the conversion started.
     for (qsizetype k = 0; k < ctli; ++k) {
-        const auto ecrite = ecrites.constFind(cibles[k].toLower());
-        if (ecrite == ecrites.cend() || *ecrite < debuts[k]) {
+        const auto ecrite = ecrites.constFind(attendues[k]);
+        if (ecrite == ecrites.cend() || !*ecrite || **ecrite < debuts[k]) {
             fichier.writeLine(sources[k]);
             if (ctr == 0) {
                 ctr = 1;

@@ -2,7 +2,8 @@
 // N conversions recorded, c:\windows\temp holding M GIF names. A quarter of the conversions have
 // no output, a quarter only an output older than their start, the rest a fresh one; the other
 // names of the folder belong to nobody. Prints the time of the whole report and of the folder
-// listing alone, the median of a few runs, for three sizes so that the growth shows.
+// listing and of finding the new list's name alone (both parts of the report), the median of a
+// few runs, for three sizes so that the growth shows.
 //
 //   build/default/bin/tassock_bench [repetitions]
 #include "frame/file_times.h"
@@ -84,6 +85,7 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
     frame::testing::FakePlatform platform;
     std::vector<double> reports;
     std::vector<double> listings;
+    std::vector<double> lookups;
     for (int run = 0; run < repetitions; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -100,6 +102,13 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
             std::exit(1);
         }
 
+        // As after a run without anomaly, no list is there yet. Finding that a name is new
+        // means looking through the folder for it in other letter case.
+        QFile::remove(QFile::decodeName(temp) + QStringLiteral("GifGif.txt"));
+        timer.restart();
+        frame::paths::toNative(QStringLiteral("c:\\windows\\temp\\GifGif.txt"));
+        lookups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+
         LongRun window(platform, conversions, started);
         timer.restart();
         window.close();
@@ -108,10 +117,11 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
     QFile list(QFile::decodeName(temp) + QStringLiteral("GifGif.txt"));
     list.open(QIODevice::ReadOnly);
     const qsizetype lines = list.readAll().count('\n');
-    std::printf("%6lld conversions, %7lld names: report %7.1f ms (listing alone %7.1f ms), "
-                "%lld lines, %d beep(s)\n",
+    std::printf("%6lld conversions, %7lld names: report %6.1f ms, of which listing %6.1f ms "
+                "and new name %6.1f ms; %lld lines, %d beep(s)\n",
                 static_cast<long long>(conversions), static_cast<long long>(names), median(reports),
-                median(listings), static_cast<long long>(lines), platform.beeps() / repetitions);
+                median(listings), median(lookups), static_cast<long long>(lines),
+                platform.beeps() / repetitions);
 }
 
 } // namespace
