@@ -48,24 +48,11 @@ void write_bmp(const IndexedPicture& picture, std::FILE* output, std::uint64_t m
     header.dword(0);
     write_bytes(output, header.bytes().data(), header.bytes().size());
 
-    std::array<std::uint8_t, 256 * 3> blue_green_red{};
-    for (int index = 0; index < 256; ++index) {
-        const Rgb colour = picture.opaque_colour(index);
-        blue_green_red[static_cast<std::size_t>(index) * 3] = colour.blue;
-        blue_green_red[static_cast<std::size_t>(index) * 3 + 1] = colour.green;
-        blue_green_red[static_cast<std::size_t>(index) * 3 + 2] = colour.red;
-    }
+    const ColourTable table = colour_table(picture, ChannelOrder::blue_green_red);
     std::vector<std::uint8_t> row(row_size, 0);
     for (int y = picture.height - 1; y >= 0; --y) {
-        const std::uint8_t* source =
-            picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
-        std::uint8_t* target = row.data();
-        for (int x = 0; x < picture.width; ++x, target += 3) {
-            const std::uint8_t* colour = &blue_green_red[source[x] * 3u];
-            target[0] = colour[0];
-            target[1] = colour[1];
-            target[2] = colour[2];
-        }
+        expand_pixels(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                      static_cast<std::size_t>(picture.width), table, row.data());
         write_bytes(output, row.data(), row.size());
     }
     std::fill(row.begin(), row.end(), 0);

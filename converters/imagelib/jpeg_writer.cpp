@@ -19,7 +19,7 @@ struct Encoder {
     jpeg_compress_struct info{};
     bool created = false;
     std::vector<std::uint8_t> rows; // rows_per_batch rows of RGB
-    std::array<std::uint8_t, 256 * 3> colours{};
+    ColourTable colours{};
 
     ~Encoder() {
         if (created) {
@@ -27,19 +27,6 @@ struct Encoder {
         }
     }
 };
-
-void expand_rows(Encoder& encoder, const IndexedPicture& picture, int first, int count) {
-    std::uint8_t* target = encoder.rows.data();
-    const std::uint8_t* source =
-        picture.pixels.data() + static_cast<std::size_t>(first) * picture.width;
-    const std::size_t pixels = static_cast<std::size_t>(count) * picture.width;
-    for (std::size_t pixel = 0; pixel < pixels; ++pixel, target += 3) {
-        const std::uint8_t* colour = &encoder.colours[source[pixel] * 3u];
-        target[0] = colour[0];
-        target[1] = colour[1];
-        target[2] = colour[2];
-    }
-}
 
 // Every libjpeg call happens here, under setjmp; the function holds no object with a destructor.
 bool encode(Encoder& encoder, const IndexedPicture& picture, int quality, std::FILE* output) {
@@ -68,7 +55,9 @@ bool encode(Encoder& encoder, const IndexedPicture& picture, int quality, std::F
     while (encoder.info.next_scanline < encoder.info.image_height) {
         const int first = static_cast<int>(encoder.info.next_scanline);
         const int count = std::min(rows_per_batch, picture.height - first);
-        expand_rows(encoder, picture, first, count);
+        expand_pixels(picture.pixels.data() + static_cast<std::size_t>(first) * picture.width,
+                      static_cast<std::size_t>(count) * picture.width, encoder.colours,
+                      encoder.rows.data());
         jpeg_write_scanlines(&encoder.info, rows.data(), static_cast<JDIMENSION>(count));
     }
     jpeg_finish_compress(&encoder.info);
@@ -81,12 +70,7 @@ void write_jpeg(const IndexedPicture& picture, int quality, std::FILE* output) {
     Encoder encoder;
     encoder.errors.install(*reinterpret_cast<jpeg_common_struct*>(&encoder.info));
     encoder.rows.resize(static_cast<std::size_t>(picture.width) * 3 * rows_per_batch);
-    for (int index = 0; index < 256; ++index) {
-        const Rgb colour = picture.opaque_colour(index);
-        encoder.colours[static_cast<std::size_t>(index) * 3] = colour.red;
-        encoder.colours[static_cast<std::size_t>(index) * 3 + 1] = colour.green;
-        encoder.colours[static_cast<std::size_t>(index) * 3 + 2] = colour.blue;
-    }
+    encoder.colours = colour_table(picture, ChannelOrder::red_green_blue);
     if (!encode(encoder, picture, std::clamp(quality, 0, 100), output)) {
         throw Failure("écriture du JPEG impossible : " + describe_errno(errno));
     }

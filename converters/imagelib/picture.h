@@ -38,6 +38,15 @@ struct RgbPicture {
     std::vector<std::uint8_t> pixels;
 };
 
+// The opaque colour of every index as three bytes in the given order, for expanding rows.
+using ColourTable = std::array<std::uint8_t, 256 * 3>;
+enum class ChannelOrder { red_green_blue, blue_green_red };
+ColourTable colour_table(const IndexedPicture& picture, ChannelOrder order);
+
+// Writes the three bytes of each of `count` indexed pixels.
+void expand_pixels(const std::uint8_t* indices, std::size_t count, const ColourTable& table,
+                   std::uint8_t* target);
+
 // Refuses, before anything is allocated, a picture whose size is zero or beyond what the
 // converters accept: 16384 pixels on a side, 128 million pixels in all.
 void check_picture_size(long long width, long long height);
