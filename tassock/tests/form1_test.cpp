@@ -328,6 +328,19 @@ TEST_F(Tassock, BatchOverAFolderWithOneOrNoGif) {
     EXPECT_TRUE(platform.errors().isEmpty());
 }
 
+TEST_F(Tassock, QuittingDuringABatchListsOnlyWhatWasStarted) {
+    sandbox.installRecorder("simplgif.exe"); // writes nothing
+    putFile("d:\\lot\\a.gif");
+    putFile("d:\\lot\\b.gif");
+    putFile("d:\\lot\\c.gif");
+    check1()->setChecked(true);
+    convert("d:\\lot\\c.gif");
+    ASSERT_EQ(caption(), "&Suivant");
+    quit();
+    EXPECT_EQ(sandbox.calls("simplgif.exe").size(), 1u);
+    EXPECT_EQ(report(), reportOf({"d:\\lot\\a.gif"}));
+}
+
 TEST_F(Tassock, AConverterThatCannotStartChangesNothing) {
     putFile("d:\\images\\ballon.gif");
     putFile("d:\\lot\\a.gif");
