@@ -100,8 +100,13 @@ void Form1::Command1_Click() {
     onFailure.run([&] { supprimerCopie(); });
 
     CommonDialog1.setFilter(filtre);
-    onFailure.run([&] { CommonDialog1.showOpen(); });
-    const QString choisi = CommonDialog1.fileName();
+    // A choice whose folder cannot be made the current one counts as no choice: the converter
+    // would otherwise look for the bare name in whatever folder was current before.
+    QString choisi;
+    onFailure.run([&] {
+        CommonDialog1.showOpen();
+        choisi = CommonDialog1.fileName();
+    });
     if (choisi.size() < 7) {
         return;
     }

@@ -323,6 +323,23 @@ TEST(Quorlen, PathsShorterThanSevenCharactersEndLikeACancel) {
     EXPECT_TRUE(run.platform.errors().isEmpty());
 }
 
+TEST(Quorlen, AChoiceWhoseFolderCannotBeEnteredEndsLikeACancel) {
+    Session run;
+    run.sandbox.installRecorder("Gif2Jpg.exe");
+    const QString chat = run.sandbox.writeFile("images/chat.gif", "chat");
+    run.choose(chat);
+    // The same name in a folder that is gone by the time the dialog closes.
+    run.platform.answerDialog(frame::paths::toWindows(run.sandbox.root()) + "\\gone\\chat.gif");
+    run.pressOpen();
+
+    EXPECT_EQ(run.lastCommandLine(), "");
+    const auto calls = run.sandbox.calls("Gif2Jpg.exe");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].folder, QFileInfo(chat).path());
+    EXPECT_FALSE(QFile::exists(run.inProgram("chat.gif")));
+    EXPECT_TRUE(run.platform.errors().isEmpty());
+}
+
 TEST(Quorlen, CopyIsDeletedAtTheNextPressAndAtExit) {
     const struct {
         const char* what;
