@@ -39,7 +39,9 @@ TEST_F(Morvath, WindowAtStart) {
                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(0x004040));
-    EXPECT_FALSE(form->windowIcon().isNull());
+    const QList<QSize> iconSizes = form->windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(iconSizes.contains(QSize(16, 16)));
 
     // Centred by its outer size: (15360 - (353 + 8) * 15) / 2 and (11520 - (92 + 30) * 15) / 2.
     EXPECT_EQ(form->pos(), QPoint(332, 323));
