@@ -8,16 +8,16 @@
 #include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace frame::files {
 
 namespace {
 
-// Whether name matches a pattern of "*" (any run of characters) and "?" (one character), both
-// taken as case-folded code points.
-bool matches(const QString& name, const QString& pattern) {
-    const QList<uint> text = name.toCaseFolded().toUcs4();
-    const QList<uint> glob = pattern.toCaseFolded().toUcs4();
+// Whether a case-folded name matches a case-folded pattern of "*" (any run of characters) and
+// "?" (one character), both as code points.
+bool matches(const QList<uint>& text, const QList<uint>& glob) {
     qsizetype t = 0;
     qsizetype g = 0;
     qsizetype starAt = -1;  // position in glob just after the last "*"
@@ -42,9 +42,17 @@ bool matches(const QString& name, const QString& pattern) {
     return g == glob.size();
 }
 
-bool caseInsensitiveBefore(const QString& a, const QString& b) {
-    const int order = a.compare(b, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : a < b;
+// Whether the entry is a regular file, or a link to one. The type that the folder gives is
+// trusted where it is known, which spares a look at each of many files.
+bool isRegularFile(DIR* dir, const dirent* entry) {
+    if (entry->d_type == DT_REG) {
+        return true;
+    }
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
+        return false;
+    }
+    struct stat info {};
+    return ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -64,20 +72,26 @@ QString FolderListing::first(const QString& pattern) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de lire le dossier"),
                                  folder.isEmpty() ? QStringLiteral(".") : folder);
     }
-    const QByteArray prefix = QFile::encodeName(nativeFolder) + '/';
+    // Each name is kept with its case-folded form, which both the match and the order use.
+    const QList<uint> foldedGlob = glob.toCaseFolded().toUcs4();
+    std::vector<std::pair<QString, QString>> found;
     while (const dirent* entry = ::readdir(dir.get())) {
         const QString name = QFile::decodeName(entry->d_name);
         // A name holding a backslash cannot be written in the programs' form: leave it out
         // rather than hand out a path that names another file.
-        if (name.contains(QLatin1Char('\\')) || !matches(name, glob)) {
+        if (name.contains(QLatin1Char('\\'))) {
             continue;
         }
-        struct stat info {};
-        if (::stat((prefix + entry->d_name).constData(), &info) == 0 && S_ISREG(info.st_mode)) {
-            names_.append(name);
+        QString folded = name.toCaseFolded();
+        if (matches(folded.toUcs4(), foldedGlob) && isRegularFile(dir.get(), entry)) {
+            found.emplace_back(std::move(folded), name);
         }
     }
-    std::sort(names_.begin(), names_.end(), caseInsensitiveBefore);
+    std::sort(found.begin(), found.end());
+    names_.reserve(static_cast<qsizetype>(found.size()));
+    for (auto& [folded, name] : found) {
+        names_.append(std::move(name));
+    }
     return next();
 }
 

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace frame::paths {
@@ -65,20 +68,21 @@ QString findEntry(const QString& folder, const QString& name) {
         entryExists(join(folder, name))) {
         return name;
     }
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    QStringList matches;
-    const QStringList entries =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0) {
-            matches.append(entry);
-        }
-    }
-    if (matches.isEmpty()) {
+    // One pass over the folder's names, without looking at each file: folders may be large.
+    const QByteArray nativeFolder =
+        QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeFolder.constData()), &::closedir);
+    if (!dir) {
         return name;
     }
-    std::sort(matches.begin(), matches.end());
-    return matches.first();
+    std::optional<QString> best;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QString candidate = QFile::decodeName(entry->d_name);
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (!best || candidate < *best)) {
+            best = candidate;
+        }
+    }
+    return best.value_or(name);
 }
 
 // Joins the names under base, finding each existing one without regard to case. Once a name
@@ -202,7 +206,9 @@ QString toWindows(const QString& nativePath) {
 }
 
 bool isWindowsPath(const QString& text) {
-    return hasDrive(text) || (!text.isEmpty() && text[0] == backslash);
+    // "c:" alone or "c:\..." names a drive; "c:x.gif" is a file name that holds a colon.
+    const bool drive = hasDrive(text) && (text.size() == 2 || text[2] == backslash);
+    return drive || (!text.isEmpty() && text[0] == backslash);
 }
 
 } // namespace frame::paths

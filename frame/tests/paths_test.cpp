@@ -143,6 +143,7 @@ TEST(Paths, TellsWindowsFormArguments) {
     EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("-q75")));
     EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("chat.gif")));
     EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("1:x")));
+    EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("c:x.gif"))); // a name with a colon
     EXPECT_FALSE(frame::paths::isWindowsPath(QString()));
 }
 
