@@ -1,0 +1,51 @@
+// Feeds each input to the GIF reader, as Gif2bmp.exe, simplgif.exe, Gif2Jpg.exe and Gif2wpg.exe
+// read their source, then gives the picture it accepted to each of their writers. The simple
+// GIF is read back and must show the same colours.
+#include "bmp_writer.h"
+#include "dither.h"
+#include "gif_reader.h"
+#include "gif_writer.h"
+#include "harness.h"
+#include "jpeg_writer.h"
+#include "wpg_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void expect_same_colours(const imagelib::IndexedPicture& written,
+                         const imagelib::IndexedPicture& read) {
+    if (read.width != written.width || read.height != written.height) {
+        std::fprintf(stderr, "simple GIF read back as %dx%d, written %dx%d\n", read.width,
+                     read.height, written.width, written.height);
+        std::abort();
+    }
+    for (std::size_t pixel = 0; pixel < written.pixels.size(); ++pixel) {
+        if (read.opaque_colour(read.pixels[pixel]) !=
+            written.opaque_colour(written.pixels[pixel])) {
+            std::fprintf(stderr, "simple GIF read back with another colour at pixel %zu\n", pixel);
+            std::abort();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto accepted = fuzz::read_accepted(
+        data, size, [](const std::string& path) { return imagelib::read_gif_first_frame(path); });
+    if (!accepted) {
+        return 0;
+    }
+    const imagelib::IndexedPicture& picture = *accepted;
+    static fuzz::MemoryFile simple_gif;
+    // Gif2bmp.exe pads the BMP past the source's size.
+    imagelib::write_bmp(picture, fuzz::null_output(), size + 1);
+    imagelib::write_jpeg(picture, size > 0 ? data[size - 1] % 101 : 75, fuzz::null_output());
+    imagelib::write_wpg(imagelib::dither_to_black_and_white(picture), fuzz::null_output());
+    const std::string& path =
+        simple_gif.fill([&picture](std::FILE* output) { imagelib::write_gif(picture, output); });
+    expect_same_colours(picture, imagelib::read_gif_first_frame(path));
+    return 0;
+}
