@@ -14,6 +14,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -144,6 +145,15 @@ TEST_F(Ravelin, WindowAtStart) {
     EXPECT_EQ(child<QCheckBox>("Check1")->text(), "  Oui");
     EXPECT_FALSE(child<QCheckBox>("Check1")->isChecked());
     EXPECT_EQ(child<QGroupBox>("Frame1")->title(), "  Taille");
+    // The colours each control is painted with.
+    for (const auto& [name, back] :
+         {std::pair{"Check1", 0xFFFF00}, {"Label1", 0x00FFFF}, {"Frame1", 0xC0FFFF}}) {
+        QWidget* widget = child(name);
+        EXPECT_EQ(widget->palette().color(widget->backgroundRole()), QColor(back)) << name;
+    }
+    EXPECT_EQ(child("Text5")->palette().color(QPalette::Base), QColor(0xFFFF00));
+    EXPECT_EQ(child("Text1")->palette().color(QPalette::Base), QColor(0xFFC0C0));
+    EXPECT_EQ(child("Text4")->palette().color(QPalette::Text), QColor(0x800080));
     EXPECT_EQ(child("Text2")->parentWidget(), child("Frame1"));
     EXPECT_EQ(form->focusWidget(), button("Command1"));
     EXPECT_EQ(button("Command1")->nextInFocusChain(), button("Command2"));
