@@ -36,7 +36,9 @@ void setColours(QWidget* widget, std::optional<QRgb> back, std::optional<QRgb> f
         } else if (button) {
             palette.setColor(QPalette::Button, colour);
         } else {
+            // Check boxes and option buttons fill with the button colour unless told otherwise.
             palette.setColor(QPalette::Window, colour);
+            widget->setBackgroundRole(QPalette::Window);
             widget->setAutoFillBackground(true);
         }
     }
@@ -54,6 +56,8 @@ TextBox::TextBox(QWidget* parent, bool multiLine) : QPlainTextEdit(parent), mult
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // Narrow boxes keep their text in sight: the margin of a classic text box is one pixel.
+    document()->setDocumentMargin(1);
     if (!multiLine) {
         setLineWrapMode(QPlainTextEdit::NoWrap);
     }

@@ -53,8 +53,6 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
     Check1 = add<QCheckBox>(this, "Check1", {5760, 1680, 732, 252},
                             {.back = 0xFFFF00, .fore = 0xFF0000});
     Check1->setText(QStringLiteral("  Oui"));
-    // A check box paints its background in the button colour unless told to use its own.
-    Check1->setBackgroundRole(QPalette::Window);
     Frame1 = add<QGroupBox>(this, "Frame1", {5760, 3240, 972, 972},
                             {.back = 0xC0FFFF, .visible = false});
     Frame1->setTitle(QStringLiteral("  Taille"));
