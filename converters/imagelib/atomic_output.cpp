@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -88,13 +89,27 @@ bool rename_if_free(const std::filesystem::path& from, const std::filesystem::pa
     fail_writing(errno);
 }
 
+// "." + the target's name + ".XXXXXX" in the target's folder. A long name is cut short, never
+// inside a UTF-8 character, so that the temporary name still fits in NAME_MAX bytes.
+std::string temporary_pattern(const std::filesystem::path& target) {
+    const std::string suffix = ".XXXXXX";
+    std::string name = target.filename().string();
+    const std::size_t room = NAME_MAX - 1 - suffix.size();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    const std::filesystem::path folder = target.parent_path();
+    return (folder.empty() ? std::string() : folder.string() + "/") + "." + name + suffix;
+}
+
 } // namespace
 
 AtomicOutput::AtomicOutput(const std::filesystem::path& target) : target_(target) {
-    std::filesystem::path folder = target.parent_path();
-    std::string pattern =
-        (folder.empty() ? std::string() : folder.string() + "/") + "." + target.filename().string();
-    pattern += ".XXXXXX";
+    std::string pattern = temporary_pattern(target);
     const int descriptor = mkstemp(pattern.data());
     if (descriptor < 0) {
         fail_writing(errno);
