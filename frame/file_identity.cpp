@@ -3,9 +3,9 @@
 #include "frame/failure.h"
 #include "frame/files.h"
 #include "frame/paths.h"
+#include "frame/temporary_name.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <sys/stat.h>
@@ -45,11 +45,10 @@ FileIdentity identify(const QString& path) {
 // the rights of any new file.
 FileIdentity copyToNewFile(const QString& source, const QString& destination) {
     const QString target = paths::toNative(destination);
-    const QFileInfo targetInfo(target);
     QString stagingPath;
     {
-        QTemporaryFile reserve(targetInfo.path() + QStringLiteral("/.") + targetInfo.fileName() +
-                               QStringLiteral(".XXXXXX.tmp"));
+        QTemporaryFile reserve(
+            QFile::decodeName(hiddenNameBeside(QFile::encodeName(target), ".XXXXXX.tmp")));
         if (!reserve.open()) {
             throw Failure::fromErrno(errno != 0 ? errno : EACCES,
                                      QStringLiteral("Impossible d'écrire"), destination);

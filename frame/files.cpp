@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 #include "frame/paths.h"
+#include "frame/temporary_name.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -44,12 +45,9 @@ private:
 
 // Creates a new, empty file beside target, with the rights a new file gets from the umask.
 int createTemporaryBeside(const QByteArray& target, QByteArray& temporary) {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
-    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folder + '.' + name + '.' +
-                    QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        temporary = hiddenNameBeside(
+            target, '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp");
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
