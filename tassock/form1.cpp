@@ -18,6 +18,18 @@ frame::FontSpec sansSerifBold(double points) {
     return {QStringLiteral("MS Sans Serif"), points, true};
 }
 
+// The first count characters of a text. A character beyond sixteen bits takes two QChars and
+// is never cut in half: half of one would name a file that the report could never find.
+QString premiers(const QString& texte, int count) {
+    qsizetype fin = 0;
+    for (int n = 0; n < count && fin < texte.size(); ++n) {
+        const bool paire = texte[fin].isHighSurrogate() && fin + 1 < texte.size() &&
+                           texte[fin + 1].isLowSurrogate();
+        fin += paire ? 2 : 1;
+    }
+    return texte.left(fin);
+}
+
 } // namespace
 
 Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(platform, this) {
@@ -110,7 +122,7 @@ void Form1::convertir() {
     }
     const QString base = frame::mid(source, p + 1, n - p);
     const QString cible = dossierTemp + QLatin1Char('\\') + QString::number(ctr) +
-                          frame::leftPart(base, 6) + QStringLiteral(".gif");
+                          premiers(base, 6) + QStringLiteral(".gif");
     Text3->setText(base);
 
     const frame::files::FileTime debut = frame::files::fileClockNow();
