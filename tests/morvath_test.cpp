@@ -1,0 +1,62 @@
+// Morvath with the real Gif2wpg.exe: hostile file names, and conversions in a user's folder.
+
+#include "frame/paths.h"
+#include "morvath/form1.h"
+#include "suite.h"
+
+#include <QFile>
+
+namespace {
+
+bool isWpg(const QString& native) {
+    return suite::contentOf(native).startsWith("\xff"
+                                               "WPC");
+}
+
+using MorvathHostileNames = suite::HostileNames;
+
+TEST_F(MorvathHostileNames, ConvertsEachPictureBesideIt) {
+    writeFiles(QStringLiteral(".gif"));
+    Form1 form(platform);
+    form.start();
+    const QString done = QStringLiteral("Résultat en ") + frame::paths::toWindows(pictures);
+
+    for (const suite::HostileName& name : suite::hostileNames()) {
+        SCOPED_TRACE(name.what);
+        suite::choose(platform, form, pictureOf(name, QStringLiteral(".gif")));
+        EXPECT_EQ(suite::child<frame::TextBox>(form, "Text1")->text(), done);
+        frame::testing::waitForConverters();
+        EXPECT_TRUE(isWpg(pictures + QLatin1Char('/') + name.stem + QStringLiteral(".wpg")));
+
+        suite::choose(platform, form, garbageOf(name, QStringLiteral(".gif")));
+        frame::testing::waitForConverters();
+        EXPECT_FALSE(
+            QFile::exists(garbage + QLatin1Char('/') + name.stem + QStringLiteral(".wpg")));
+    }
+    form.quit();
+    EXPECT_FALSE(QFile::exists(pictures + QStringLiteral("/aXb.wpg")))
+        << "the star was read as a pattern";
+}
+
+using MorvathNothingLost = suite::NothingLost;
+
+TEST_F(MorvathNothingLost, ConversionsInAUsersFolder) {
+    takeSnapshot();
+    {
+        Form1 form(platform);
+        form.start();
+        for (const char* chosen :
+             {"/photo.gif", "/lecture-seule.gif", "/abime.gif", "/sous-dossier/c.gif", "/B.GIF"}) {
+            suite::choose(platform, form, folder + QLatin1String(chosen));
+            frame::testing::waitForConverters();
+        }
+        form.quit();
+    }
+    expectNothingLost();
+    for (const char* output :
+         {"/photo (2).wpg", "/lecture-seule.wpg", "/sous-dossier/c.wpg", "/B.wpg"}) {
+        EXPECT_TRUE(isWpg(folder + QLatin1String(output))) << output;
+    }
+}
+
+} // namespace

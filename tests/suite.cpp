@@ -1,0 +1,241 @@
+#include "suite.h"
+
+#include "fixtures.h"
+#include "frame/paths.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QThread>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace suite {
+
+namespace {
+
+std::filesystem::path fsPath(const QString& native) {
+    return std::filesystem::path(QFile::encodeName(native).toStdString());
+}
+
+// Files that a command hidden in a name would create if a shell ever read it.
+const QStringList markers{QStringLiteral("pwned-dollar"), QStringLiteral("pwned-backquote")};
+
+} // namespace
+
+bool installConverters(const frame::testing::Sandbox& sandbox) {
+#ifdef SUITE_CONVERTERS_BUILT
+    const std::pair<const char*, const char*> converters[] = {{GIF2BMP, "Gif2bmp.exe"},
+                                                              {SIMPLGIF, "simplgif.exe"},
+                                                              {GIF2JPG, "Gif2Jpg.exe"},
+                                                              {JPG2GIF, "Jpg2Gif.exe"},
+                                                              {GIF2WPG, "Gif2wpg.exe"}};
+    for (const auto& [built, name] : converters) {
+        const QString target = sandbox.programFolderNative() + QLatin1Char('/') + name;
+        EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(built), target)) << name;
+        QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ExeOwner);
+    }
+    return true;
+#else
+    (void)sandbox;
+    return false;
+#endif
+}
+
+void writeGif(const QString& native, int width, int height) {
+    converters_test::GifFixture gif{width, height, converters_test::spread_palette(16), {}};
+    gif.frames.push_back(converters_test::patterned_frame(0, 0, width, height, 16));
+    converters_test::write_gif(gif, fsPath(native));
+}
+
+void writeJpeg(const QString& native, int width, int height) {
+    converters_test::write_jpeg(converters_test::smooth_picture(width, height), fsPath(native),
+                                converters_test::JpegKind::baseline);
+}
+
+QByteArray contentOf(const QString& native) {
+    QFile file(native);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList entriesNamed(const QString& root, const QStringList& names) {
+    QStringList found;
+    QDirIterator entries(root,
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        entries.next();
+        if (names.contains(entries.fileName())) {
+            found << entries.filePath();
+        }
+    }
+    return found;
+}
+
+QString windowsTemp() {
+    return frame::paths::driveFolder('c') + QStringLiteral("/windows/temp");
+}
+
+void choose(frame::testing::FakePlatform& platform, const QWidget& form, const QString& native) {
+    platform.answerDialog(frame::paths::toWindows(native));
+    child<QAbstractButton>(form, "Command1")->click();
+}
+
+void runFolderBatch(frame::testing::FakePlatform& platform, const QWidget& form,
+                    const QString& native) {
+    child<QCheckBox>(form, "Check1")->setChecked(true);
+    auto* open = child<QAbstractButton>(form, "Command1");
+    choose(platform, form, native);
+    for (int press = 0; press < 100 && open->text() == QLatin1String("&Suivant"); ++press) {
+        open->click();
+    }
+    EXPECT_EQ(open->text(), "&Ouvrir");
+}
+
+const std::vector<HostileName>& hostileNames() {
+    static const std::vector<HostileName> names{
+        {"blanks", "  deux  blancs ", "  deux"},
+        {"quotes", "l'été \"cité\"", "l'été "},
+        {"shell separators and redirections", "a;b&c|d>e<f", "a;b&c|"},
+        {"command substitution", "$(touch pwned-dollar)", "$(touc"},
+        {"backquotes", "`touch pwned-backquote`", "`touch"},
+        {"variables", "${HOME}$IFS", "${HOME"},
+        {"star", "a*b", "a*b"},
+        {"leading dash that reads as an option", "-q50", "-q50"},
+        {"accents", "Éléphant çà et là", "Élépha"},
+        {"non-Latin letters", "Ελληνικά кириллица 日本語 עברית", "Ελληνι"},
+        {"letters beyond sixteen bits", "ab𐌲𐌹𐍆𐌰𐌱", "ab𐌲𐌹𐍆𐌰"},
+        // 250 bytes with its extension, near the 255 a name may have.
+        {"250 characters", QString(246, QLatin1Char('n')), "nnnnnn"},
+    };
+    return names;
+}
+
+void EndToEnd::SetUp() {
+    if (!installConverters(sandbox)) {
+        GTEST_SKIP() << "the converters are not part of this build";
+    }
+    platform.setProgramFolder(sandbox.programFolder());
+    // Ravelin's wait moves the fake clock 10 ms a pause: let real time pass as well.
+    platform.onPause = [] { QThread::msleep(1); };
+    startFolder_ = QDir::currentPath();
+}
+
+void EndToEnd::TearDown() {
+    frame::testing::waitForConverters();
+    EXPECT_EQ(entriesNamed(sandbox.root(), markers), QStringList()) << "a command has run";
+    EXPECT_EQ(entriesNamed(startFolder_, markers), QStringList()) << "a command has run";
+}
+
+void HostileNames::SetUp() {
+    EndToEnd::SetUp();
+    pictures = sandbox.makeFolder(QStringLiteral("images"));
+    garbage = sandbox.makeFolder(QStringLiteral("rebuts"));
+}
+
+void HostileNames::writeFiles(const QString& extension) const {
+    const auto write = extension == QLatin1String(".gif") ? writeGif : writeJpeg;
+    for (const HostileName& name : hostileNames()) {
+        write(pictureOf(name, extension), pictureWidth, pictureHeight);
+        QFile file(garbageOf(name, extension));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.what;
+        file.write("ni GIF ni JPEG, juste du texte\n");
+    }
+    write(pictures + QStringLiteral("/aXb") + extension, pictureWidth, pictureHeight);
+}
+
+QString HostileNames::pictureOf(const HostileName& name, const QString& extension) const {
+    return pictures + QLatin1Char('/') + name.stem + extension;
+}
+
+QString HostileNames::garbageOf(const HostileName& name, const QString& extension) const {
+    return garbage + QLatin1Char('/') + name.stem + extension;
+}
+
+Snapshot snapshot(const QString& root) {
+    Snapshot files;
+    const QDir base(root);
+    QDirIterator entries(root, QDir::Files | QDir::Hidden | QDir::System,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        struct stat info {};
+        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+        FileState& state = files[base.relativeFilePath(path)];
+        state.bytes = contentOf(path);
+        state.modifiedNanoseconds =
+            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        state.permissions = QFile::permissions(path);
+    }
+    return files;
+}
+
+QStringList lostOrChanged(const Snapshot& before, const Snapshot& after,
+                          const QStringList& mayChange) {
+    QStringList faults;
+    for (const auto& [path, state] : before) {
+        if (mayChange.contains(path)) {
+            continue;
+        }
+        const auto now = after.find(path);
+        if (now == after.end()) {
+            faults << path + QStringLiteral(": lost");
+        } else if (now->second.bytes != state.bytes) {
+            faults << path + QStringLiteral(": changed");
+        } else if (now->second.modifiedNanoseconds != state.modifiedNanoseconds) {
+            faults << path + QStringLiteral(": rewritten");
+        } else if (now->second.permissions != state.permissions) {
+            faults << path + QStringLiteral(": rights changed");
+        }
+    }
+    return faults;
+}
+
+QString writeUsersFolder(const frame::testing::Sandbox& sandbox) {
+    const QString folder = sandbox.makeFolder(QStringLiteral("Mes images"));
+    sandbox.makeFolder(QStringLiteral("Mes images/sous-dossier"));
+    writeGif(folder + QStringLiteral("/a.gif"), pictureWidth, pictureHeight);
+    writeGif(folder + QStringLiteral("/B.GIF"), pictureWidth, pictureHeight);
+    writeGif(folder + QStringLiteral("/photo.gif"), pictureWidth, pictureHeight);
+    writeJpeg(folder + QStringLiteral("/photo.jpg"), 64, 48);
+    writeGif(folder + QStringLiteral("/lecture-seule.gif"), pictureWidth, pictureHeight);
+    writeJpeg(folder + QStringLiteral("/lecture-seule.jpg"), 64, 48);
+    writeJpeg(folder + QStringLiteral("/vacances.jpeg"), 64, 48);
+    writeGif(folder + QStringLiteral("/sous-dossier/c.gif"), pictureWidth, pictureHeight);
+    sandbox.writeFile(QStringLiteral("Mes images/sous-dossier/c.jpg"), "un JPEG de l'utilisateur");
+    sandbox.writeFile(QStringLiteral("Mes images/photo.wpg"), "un WPG de l'utilisateur");
+    sandbox.writeFile(QStringLiteral("Mes images/abime.gif"), "GIF89a, coupé net");
+    sandbox.writeFile(QStringLiteral("Mes images/notes.txt"), "liste de courses\r\n");
+    sandbox.writeFile(QStringLiteral("Mes images/.cache"), "caché");
+    for (const char* readOnly : {"/lecture-seule.gif", "/lecture-seule.jpg"}) {
+        QFile::setPermissions(folder + QLatin1String(readOnly),
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    }
+    const QString temp = windowsTemp();
+    QFile other(temp + QStringLiteral("/installation.gif"));
+    EXPECT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("GIF d'un autre programme");
+    QFile log(temp + QStringLiteral("/journal.txt"));
+    EXPECT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("journal d'un autre programme\r\n");
+    return folder;
+}
+
+void NothingLost::SetUp() {
+    EndToEnd::SetUp();
+    folder = writeUsersFolder(sandbox);
+}
+
+void NothingLost::takeSnapshot() {
+    before_ = snapshot(sandbox.root());
+    ASSERT_GT(before_.size(), 15u);
+}
+
+void NothingLost::expectNothingLost(const QStringList& mayChange) const {
+    frame::testing::waitForConverters();
+    EXPECT_EQ(lostOrChanged(before_, snapshot(sandbox.root()), mayChange), QStringList());
+}
+
+} // namespace suite

@@ -1,0 +1,84 @@
+// Tassock with the real simplgif.exe: hostile file names, and a batch over a user's folder.
+
+#include "frame/paths.h"
+#include "suite.h"
+#include "tassock/form1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+const QByteArray reportTitle = "Liste des fichiers non convertis (Anomalies)\r\n";
+
+QString report() {
+    return suite::windowsTemp() + QStringLiteral("/GifGif.txt");
+}
+
+using TassockHostileNames = suite::HostileNames;
+
+TEST_F(TassockHostileNames, SimplifiesEachPictureAndReportsEachFailureAsChosen) {
+    writeFiles(QStringLiteral(".gif"));
+    Form1 form(platform);
+    form.start();
+
+    int number = 1;
+    QStringList outputs;
+    for (const suite::HostileName& name : suite::hostileNames()) {
+        SCOPED_TRACE(name.what);
+        suite::choose(platform, form, pictureOf(name, QStringLiteral(".gif")));
+        EXPECT_EQ(suite::child<frame::TextBox>(form, "Text3")->text(), name.stem);
+        outputs << QString::number(number++) + name.firstSix + QStringLiteral(".gif");
+    }
+    QByteArray anomalies = reportTitle;
+    for (const suite::HostileName& name : suite::hostileNames()) {
+        const QString chosen = garbageOf(name, QStringLiteral(".gif"));
+        suite::choose(platform, form, chosen);
+        anomalies += frame::paths::toWindows(chosen).toUtf8() + "\r\n";
+    }
+    frame::testing::waitForConverters();
+    form.quit();
+
+    for (qsizetype k = 0; k < outputs.size(); ++k) {
+        SCOPED_TRACE(suite::hostileNames()[static_cast<std::size_t>(k)].what);
+        const QImage gif(suite::windowsTemp() + QLatin1Char('/') + outputs[k], "GIF");
+        EXPECT_EQ(gif.size(), QSize(suite::pictureWidth, suite::pictureHeight))
+            << outputs[k].toStdString();
+    }
+    EXPECT_EQ(suite::contentOf(report()), anomalies);
+    EXPECT_EQ(platform.beeps(), 1);
+}
+
+using TassockNothingLost = suite::NothingLost;
+
+// Tassock replaces its numbered outputs left by an earlier run and rewrites its anomaly list;
+// every other file stays as it was, in the user's folder and in c:\windows\temp.
+TEST_F(TassockNothingLost, BatchOverAUsersFolder) {
+    const QString earlierOutput = suite::windowsTemp() + QStringLiteral("/1a.gif");
+    for (const QString& path : {earlierOutput, report()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("d'un lancement plus ancien");
+    }
+    takeSnapshot();
+    {
+        Form1 form(platform);
+        form.start();
+        suite::runFolderBatch(platform, form, folder + QStringLiteral("/photo.gif"));
+        frame::testing::waitForConverters();
+        form.quit();
+    }
+    const QDir root(sandbox.root());
+    expectNothingLost({root.relativeFilePath(earlierOutput), root.relativeFilePath(report())});
+    for (const char* output : {"/1a.gif", "/3b.gif", "/4lectur.gif", "/5photo.gif"}) {
+        EXPECT_EQ(QImage(suite::windowsTemp() + QLatin1String(output), "GIF").size(),
+                  QSize(suite::pictureWidth, suite::pictureHeight))
+            << output;
+    }
+    EXPECT_EQ(suite::contentOf(report()),
+              reportTitle +
+                  frame::paths::toWindows(folder + QStringLiteral("/abime.gif")).toUtf8() + "\r\n");
+}
+
+} // namespace
