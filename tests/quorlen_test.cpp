@@ -70,6 +70,8 @@ using QuorlenNothingLost = suite::NothingLost;
 // Every GIF of the folder to JPEG, then every JPEG to GIF: outputs whose names are taken get
 // the first free numbered name, and the program's copies are gone at the end.
 TEST_F(QuorlenNothingLost, BothDirectionsOverAUsersFolder) {
+    // A file of the chosen name lies in the program folder already: not Quorlen's copy.
+    sandbox.writeFile(QStringLiteral("program/a.gif"), "pas la copie de Quorlen");
     takeSnapshot();
     {
         Form1 form(platform);
@@ -88,7 +90,7 @@ TEST_F(QuorlenNothingLost, BothDirectionsOverAUsersFolder) {
         EXPECT_FALSE(QImage(folder + QLatin1Char('/') + QString::fromUtf8(output)).isNull())
             << output;
     }
-    EXPECT_EQ(programFolderFiles(sandbox), converters);
+    EXPECT_EQ(programFolderFiles(sandbox), QStringList{"a.gif"} + converters);
 }
 
 } // namespace
