@@ -124,6 +124,9 @@ void EndToEnd::SetUp() {
 }
 
 void EndToEnd::TearDown() {
+    if (startFolder_.isEmpty()) {
+        return; // skipped
+    }
     frame::testing::waitForConverters();
     EXPECT_EQ(entriesNamed(sandbox.root(), markers), QStringList()) << "a command has run";
     EXPECT_EQ(entriesNamed(startFolder_, markers), QStringList()) << "a command has run";
