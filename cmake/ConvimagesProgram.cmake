@@ -1,0 +1,36 @@
+# Declares one of the four programs, all built alike: its window (Form1) as a library with its
+# icons compiled in, the program itself, installed beside the converters, and its tests.
+#
+#   convimages_program(NAME ravelin OUTPUT Ravelin
+#                      ICONS icons/ravelin-32.xpm icons/ravelin-16.xpm
+#                      [TEST_LIBRARIES lib...] [CONVERTERS target...])
+#
+# Each converter target named in CONVERTERS that the build holds reaches the tests as a
+# definition of its upper-case name (GIF2BMP="path of Gif2bmp.exe"), for end-to-end tests.
+function(convimages_program)
+  cmake_parse_arguments(PROGRAM "" "NAME;OUTPUT" "ICONS;TEST_LIBRARIES;CONVERTERS" ${ARGN})
+  set(name ${PROGRAM_NAME})
+
+  add_library(${name}_form STATIC form1.cpp)
+  set_target_properties(${name}_form PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name}_form PUBLIC frame)
+  qt_add_resources(${name}_form ${name}_icons PREFIX / BASE ${PROJECT_SOURCE_DIR}
+                   FILES ${PROGRAM_ICONS})
+
+  add_executable(${name} main.cpp)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${PROGRAM_OUTPUT})
+  target_link_libraries(${name} PRIVATE ${name}_form)
+  install(TARGETS ${name} RUNTIME DESTINATION ${CONVIMAGES_INSTALL_DIR})
+
+  add_executable(${name}_tests tests/form1_test.cpp)
+  target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing ${PROGRAM_TEST_LIBRARIES})
+  foreach(converter IN LISTS PROGRAM_CONVERTERS)
+    if(TARGET ${converter})
+      string(TOUPPER ${converter} definition)
+      target_compile_definitions(${name}_tests PRIVATE ${definition}="$<TARGET_FILE:${converter}>")
+      add_dependencies(${name}_tests ${converter})
+    endif()
+  endforeach()
+  gtest_discover_tests(${name}_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
+                       DISCOVERY_TIMEOUT 60)
+endfunction()
