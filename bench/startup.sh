@@ -7,12 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-need() { # command, Debian package
-    command -v "$1" >/dev/null 2>&1 && return
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get install -y "$2" >/dev/null
-}
+source bench/need.sh
 need hyperfine hyperfine
 need Xvfb xvfb
 need xdotool xdotool
