@@ -1,5 +1,6 @@
 #include "frame/testing/sandbox.h"
 
+#include "frame/failure.h"
 #include "frame/launch.h"
 #include "frame/paths.h"
 
@@ -14,9 +15,10 @@ namespace frame::testing {
 Sandbox::Sandbox()
     : oldHome_(qgetenv("HOME")), oldDataHome_(qgetenv("XDG_DATA_HOME")),
       oldFolder_(QDir::currentPath()) {
-    qputenv("HOME", makeFolder(QStringLiteral("home")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", makeFolder(QStringLiteral("home/.local/share")).toLocal8Bit());
+    qputenv("HOME", QFile::encodeName(makeFolder(QStringLiteral("home"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(makeFolder(QStringLiteral("data"))));
     makeFolder(QStringLiteral("program"));
+    QDir::setCurrent(root());
 }
 
 Sandbox::~Sandbox() {
@@ -38,6 +40,12 @@ QString Sandbox::programFolder() const {
     return paths::toWindows(programFolderNative());
 }
 
+QString Sandbox::windowsTemp() const {
+    const QString temp = driveC() + QStringLiteral("/windows/temp");
+    EXPECT_TRUE(QDir().mkpath(temp));
+    return temp;
+}
+
 QString Sandbox::makeFolder(const QString& relative) const {
     const QString path = root() + QLatin1Char('/') + relative;
     QDir().mkpath(path);
@@ -47,10 +55,14 @@ QString Sandbox::makeFolder(const QString& relative) const {
 QString Sandbox::writeFile(const QString& relative, const QByteArray& content) const {
     const QString path = root() + QLatin1Char('/') + relative;
     QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(content);
+    writeNativeFile(path, content);
     return path;
+}
+
+void writeNativeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 void Sandbox::installRecorder(const QString& converter) const {
@@ -89,6 +101,20 @@ std::vector<Sandbox::Call> Sandbox::calls(const QString& converter) const {
         calls.push_back(call);
     }
     return calls;
+}
+
+QByteArray readNativeFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int failureNumber(const std::function<void()>& operation) {
+    try {
+        operation();
+    } catch (const Failure& failure) {
+        return failure.number();
+    }
+    return 0;
 }
 
 void waitForConverters() {

@@ -4,13 +4,15 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <vector>
 
 namespace frame::testing {
 
 // A throw-away world for one test: HOME and XDG_DATA_HOME point into a temporary folder (so the
-// drive folder lies there too), a program folder to put converters in, and the current folder
-// restored afterwards. Nothing a test does touches the real user's files.
+// drive folders lie there too, in <root>/data/convimages), a program folder to put converters in,
+// and the temporary folder as the current one; all is put back afterwards. Nothing a test does
+// touches the real user's files.
 class Sandbox {
 public:
     Sandbox();
@@ -18,8 +20,12 @@ public:
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
 
-    // Native folder of the sandbox.
+    // Native folder of the sandbox, and of its HOME.
     QString root() const { return root_.path(); }
+    QString home() const { return root() + QStringLiteral("/home"); }
+    // The native folder of drive c, and c:\windows\temp in it (made when missing).
+    QString driveC() const { return root() + QStringLiteral("/data/convimages/drive_c"); }
+    QString windowsTemp() const;
     // The program folder: native and in the Windows form.
     QString programFolderNative() const;
     QString programFolder() const;
@@ -48,6 +54,14 @@ private:
     QByteArray oldDataHome_;
     QString oldFolder_;
 };
+
+// Writes bytes to a native path, replacing the file.
+void writeNativeFile(const QString& path, const QByteArray& bytes);
+// The bytes of a native file; empty when it cannot be read.
+QByteArray readNativeFile(const QString& path);
+
+// The error number of the Failure that operation throws; 0 when it throws none.
+int failureNumber(const std::function<void()>& operation);
 
 // Waits (up to ten seconds) until every converter started by the frame has ended.
 void waitForConverters();

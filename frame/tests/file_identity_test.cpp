@@ -1,6 +1,6 @@
 #include "frame/failure.h"
 #include "frame/file_identity.h"
-#include "temp_home.h"
+#include "frame/testing/sandbox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,23 +11,19 @@
 
 namespace {
 
-namespace files = frame::files;
+using frame::testing::failureNumber;
+using frame::testing::readNativeFile;
+using frame::testing::Sandbox;
+using frame::testing::writeNativeFile;
 
-int failureNumber(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const frame::Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+namespace files = frame::files;
 
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 TEST(CopyToNewFile, MakesAWholeCopyWithTheRightsOfANewFile) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.windowsTemp();
     writeNativeFile(temp + "/source.gif", "GIF89a picture");
     ASSERT_EQ(::chmod(QFile::encodeName(temp + "/source.gif").constData(), 0444), 0);
@@ -43,7 +39,7 @@ TEST(CopyToNewFile, MakesAWholeCopyWithTheRightsOfANewFile) {
 }
 
 TEST(CopyToNewFile, NeverReplacesAnExistingFile) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.windowsTemp();
     writeNativeFile(temp + "/source.gif", "new");
     writeNativeFile(temp + "/Gif2Jpg.exe", "converter");
@@ -74,7 +70,7 @@ TEST(CopyToNewFile, NeverReplacesAnExistingFile) {
 }
 
 TEST(DeleteIfUnchanged, RemovesOnlyTheFileItWasGiven) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.windowsTemp();
     writeNativeFile(temp + "/source.gif", "picture");
     const QString copy = "c:\\windows\\temp\\copy.gif";

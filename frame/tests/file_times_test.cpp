@@ -1,6 +1,6 @@
 #include "frame/failure.h"
 #include "frame/file_times.h"
-#include "temp_home.h"
+#include "frame/testing/sandbox.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+using frame::testing::Sandbox;
+using frame::testing::writeNativeFile;
 
 namespace files = frame::files;
 
@@ -21,7 +24,7 @@ void ageNativeFile(const QString& path, int seconds) {
 }
 
 TEST(FileTimes, AFileWrittenAfterTheClockIsReadIsNeverOlder) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.windowsTemp();
     // Many rounds: a clock that ran ahead of the file system's stamps would show within a few.
     for (int round = 0; round < 200; ++round) {
@@ -34,7 +37,7 @@ TEST(FileTimes, AFileWrittenAfterTheClockIsReadIsNeverOlder) {
 }
 
 TEST(FileTimes, AnOlderFileIsOlderThanNow) {
-    const TempHome home;
+    const Sandbox home;
     const QString path = home.windowsTemp() + QStringLiteral("/old.gif");
     writeNativeFile(path, "GIF");
     ageNativeFile(path, 3600);
@@ -46,7 +49,7 @@ TEST(FileTimes, AnOlderFileIsOlderThanNow) {
 }
 
 TEST(FileTimes, MissingFilesHaveNoTime) {
-    const TempHome home;
+    const Sandbox home;
     writeNativeFile(home.windowsTemp() + QStringLiteral("/file.gif"), "GIF");
     EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\windows\\temp\\none.gif")));
     EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\windows\\temp\\file.gif\\x.gif")));
@@ -54,7 +57,7 @@ TEST(FileTimes, MissingFilesHaveNoTime) {
 }
 
 TEST(FileTimes, FolderTimesLookUpNamesAsWritten) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.windowsTemp();
     writeNativeFile(temp + QStringLiteral("/New.gif"), "GIF");
     writeNativeFile(temp + QStringLiteral("/Old.gif"), "GIF");
@@ -72,7 +75,7 @@ TEST(FileTimes, FolderTimesLookUpNamesAsWritten) {
 }
 
 TEST(FileTimes, AMissingFolderFails) {
-    const TempHome home;
+    const Sandbox home;
     try {
         files::FolderTimes(QStringLiteral("c:\\none"));
         FAIL() << "a missing folder was opened";
@@ -82,7 +85,7 @@ TEST(FileTimes, AMissingFolderFails) {
 }
 
 TEST(FileTimes, OtherErrorsFailWithTheirNumber) {
-    const TempHome home;
+    const Sandbox home;
     home.windowsTemp();
     const QString tooLong = QString(300, QLatin1Char('a')) + QStringLiteral(".gif");
     try {

@@ -1,6 +1,6 @@
 #include "frame/failure.h"
 #include "frame/files.h"
-#include "temp_home.h"
+#include "frame/testing/sandbox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,17 +12,12 @@
 
 namespace {
 
-namespace files = frame::files;
+using frame::testing::failureNumber;
+using frame::testing::readNativeFile;
+using frame::testing::Sandbox;
+using frame::testing::writeNativeFile;
 
-// The error number of the failure that operation throws; 0 when it throws none.
-int failureNumber(const std::function<void()>& operation) {
-    try {
-        operation();
-    } catch (const frame::Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+namespace files = frame::files;
 
 TEST(Failure, DescribesInFrench) {
     const frame::Failure missing = frame::Failure::fromErrno(
@@ -39,7 +34,7 @@ TEST(Failure, DescribesInFrench) {
 }
 
 TEST(Files, ReportTheSystemsErrorNumbers) {
-    const TempHome home;
+    const Sandbox home;
     writeNativeFile(home.windowsTemp() + QStringLiteral("/Present.gif"), "x");
     const struct {
         const char* what;
@@ -79,7 +74,7 @@ TEST(Files, ReportTheSystemsErrorNumbers) {
 }
 
 TEST(Files, MakeMeasureAndDelete) {
-    const TempHome home;
+    const Sandbox home;
     files::makeFolder(QStringLiteral("c:\\windows\\temp\\GifBmp"));
     const QString folder = home.driveC() + QStringLiteral("/windows/temp/GifBmp");
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -94,7 +89,7 @@ TEST(Files, MakeMeasureAndDelete) {
 }
 
 TEST(Files, CopyReplacesTheDestinationWhole) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.windowsTemp();
     writeNativeFile(temp + QStringLiteral("/a.gif"), "GIF89a short");
     writeNativeFile(temp + QStringLiteral("/b.gif"), QByteArray(100000, 'z'));
@@ -118,7 +113,7 @@ TEST(Files, CopyReplacesTheDestinationWhole) {
 }
 
 TEST(Files, CopyOntoItselfIsRefusedAndKeepsTheFile) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.windowsTemp();
     writeNativeFile(temp + QStringLiteral("/a.gif"), "GIF89a data");
     ASSERT_EQ(::link(QFile::encodeName(temp + QStringLiteral("/a.gif")).constData(),
@@ -161,7 +156,7 @@ protected:
         return names;
     }
 
-    TempHome home_;
+    Sandbox home_;
     QString folder_;
 };
 
@@ -219,7 +214,7 @@ TEST_F(FolderListingTest, FailsOnAFolderThatCannotBeRead) {
 }
 
 TEST(TextFile, WritesLinesWithCrLfInTheLocaleEncoding) {
-    const TempHome home;
+    const Sandbox home;
     const QString native = home.windowsTemp() + QStringLiteral("/GifGif.txt");
     writeNativeFile(native, "old contents that must go");
     {
@@ -241,7 +236,7 @@ TEST(TextFile, WritesLinesWithCrLfInTheLocaleEncoding) {
 }
 
 TEST(TextFile, AppendingCreatesAMissingFile) {
-    const TempHome home;
+    const Sandbox home;
     files::TextFile file;
     file.openForAppending(QStringLiteral("c:\\windows\\temp\\New.txt"));
     file.writeLine(QStringLiteral("un"));
@@ -252,7 +247,7 @@ TEST(TextFile, AppendingCreatesAMissingFile) {
 }
 
 TEST(TextFile, ReportsFailures) {
-    const TempHome home;
+    const Sandbox home;
     files::TextFile file;
     EXPECT_EQ(failureNumber([&] { file.openForWriting(QStringLiteral("c:\\none\\x.txt")); }),
               ENOENT);

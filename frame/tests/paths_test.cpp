@@ -1,6 +1,6 @@
 #include "frame/failure.h"
 #include "frame/paths.h"
-#include "temp_home.h"
+#include "frame/testing/sandbox.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,17 +9,20 @@
 
 namespace {
 
+using frame::testing::Sandbox;
+using frame::testing::writeNativeFile;
+
 using frame::paths::toNative;
 using frame::paths::toWindows;
 
 // Expected native paths are written with "<data>" for the drive folders' parent.
-QString expand(const TempHome& home, const char* text) {
+QString expand(const Sandbox& home, const char* text) {
     return QString::fromUtf8(text).replace(QStringLiteral("<data>"),
                                            home.root() + QStringLiteral("/data/convimages"));
 }
 
 TEST(Paths, MapsWindowsFormToNative) {
-    const TempHome home;
+    const Sandbox home;
     const struct {
         const char* windows;
         const char* native;
@@ -44,7 +47,7 @@ TEST(Paths, MapsWindowsFormToNative) {
 }
 
 TEST(Paths, MapsNativeToWindowsForm) {
-    const TempHome home;
+    const Sandbox home;
     const struct {
         const char* native;
         const char* windows;
@@ -66,7 +69,7 @@ TEST(Paths, MapsNativeToWindowsForm) {
 }
 
 TEST(Paths, RoundTripsThroughBothForms) {
-    const TempHome home;
+    const Sandbox home;
     for (const char* text : {"c:\\windows\\temp\\GifBmp\\a.bmp", "\\home\\anne\\chat.gif"}) {
         const QString windows = QString::fromUtf8(text);
         EXPECT_EQ(toWindows(toNative(windows)), windows);
@@ -75,17 +78,17 @@ TEST(Paths, RoundTripsThroughBothForms) {
 
 TEST(Paths, ReadsTheDataHomeAtEachCall) {
     {
-        const TempHome home;
+        const Sandbox home;
         EXPECT_EQ(frame::paths::driveFolder(QLatin1Char('E')), expand(home, "<data>/drive_e"));
     }
-    const TempHome other;
+    const Sandbox other;
     qunsetenv("XDG_DATA_HOME");
     EXPECT_EQ(frame::paths::driveFolder(QLatin1Char('e')),
-              other.root() + QStringLiteral("/.local/share/convimages/drive_e"));
+              other.home() + QStringLiteral("/.local/share/convimages/drive_e"));
 }
 
 TEST(Paths, UsingDriveCCreatesWindowsTemp) {
-    const TempHome home;
+    const Sandbox home;
     const QString temp = home.driveC() + QStringLiteral("/windows/temp");
     toNative(QStringLiteral("C:\\anything"));
     EXPECT_TRUE(QFileInfo(temp).isDir());
@@ -96,7 +99,7 @@ TEST(Paths, UsingDriveCCreatesWindowsTemp) {
 }
 
 TEST(Paths, FindsExistingNamesWithoutRegardToCase) {
-    const TempHome home;
+    const Sandbox home;
     const QString drive = home.driveC();
     ASSERT_TRUE(QDir().mkpath(drive + QStringLiteral("/Images/Sub")));
     writeNativeFile(drive + QStringLiteral("/Images/B.GIF"), "b");
@@ -125,7 +128,7 @@ TEST(Paths, FindsExistingNamesWithoutRegardToCase) {
 }
 
 TEST(Paths, RefusesNativeNamesHoldingABackslash) {
-    const TempHome home;
+    const Sandbox home;
     try {
         toWindows(QStringLiteral("/tmp/odd\\name.gif"));
         FAIL() << "a backslash in a native name was accepted";
