@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <optional>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace frame::paths {
@@ -61,6 +63,15 @@ bool entryExists(const QString& nativePath) {
     return ::lstat(QFile::encodeName(nativePath).constData(), &info) == 0;
 }
 
+bool isAscii(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (static_cast<unsigned char>(*text) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The name under folder that equals name without regard to case: the exact name when it is
 // there, else the first case-insensitive match in sorted order, else name as written.
 QString findEntry(const QString& folder, const QString& name) {
@@ -75,8 +86,16 @@ QString findEntry(const QString& folder, const QString& name) {
     if (!dir) {
         return name;
     }
+    // Two names in plain ASCII compare byte by byte; only the others need decoding.
+    const QByteArray wanted = QFile::encodeName(name);
+    const bool wantedAscii = isAscii(wanted.constData());
     std::optional<QString> best;
     while (const dirent* entry = ::readdir(dir.get())) {
+        if (wantedAscii && isAscii(entry->d_name) &&
+            (std::strlen(entry->d_name) != static_cast<std::size_t>(wanted.size()) ||
+             ::strcasecmp(entry->d_name, wanted.constData()) != 0)) {
+            continue;
+        }
         const QString candidate = QFile::decodeName(entry->d_name);
         if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (!best || candidate < *best)) {
             best = candidate;

@@ -41,8 +41,8 @@ void TextFile::open(const QString& path, const char* mode) {
     path_ = path;
 }
 
-// Each line goes out at once, so an error shows at the line that caused it and what was
-// written stays even when the program ends without closing.
+// Lines are buffered: a long list goes out in a few writes. An error shows at the latest when
+// the file is closed (the destructor closes it too, silently).
 void TextFile::writeLine(const QString& line) {
     if (file_ == nullptr) {
         throw Failure(EBADF, QStringLiteral("Impossible d'écrire : aucun fichier texte ouvert"));
@@ -52,8 +52,7 @@ void TextFile::writeLine(const QString& line) {
     bytes += "\r\n";
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file_) !=
-            static_cast<size_t>(bytes.size()) ||
-        std::fflush(file_) != 0) {
+        static_cast<size_t>(bytes.size())) {
         throw writeFailure(errno, path_);
     }
 }

@@ -257,6 +257,7 @@ TEST(TextFile, ReportsFailures) {
         EXPECT_EQ(failureNumber([&] {
                       file.openForWriting(QStringLiteral("\\dev\\full"));
                       file.writeLine(QStringLiteral("x"));
+                      file.close();
                   }),
                   ENOSPC);
     }
