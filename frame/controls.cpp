@@ -14,10 +14,10 @@
 
 namespace frame {
 
-QFont makeFont(const FontSpec& spec) {
-    QFont font(spec.family);
-    font.setPointSizeF(spec.points);
-    font.setBold(spec.bold);
+QFont makeFont(const FontSpec& wanted) {
+    QFont font(wanted.family);
+    font.setPointSizeF(wanted.points);
+    font.setBold(wanted.bold);
     return font;
 }
 

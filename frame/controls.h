@@ -32,7 +32,7 @@ struct Look {
     bool visible = true;
 };
 
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& wanted);
 
 // Sets the back and fore colours on the roles that this kind of control paints with.
 void setColours(QWidget* widget, std::optional<QRgb> back, std::optional<QRgb> fore);

@@ -105,8 +105,8 @@ void Form::setBackColour(QRgb colour) {
     setColours(this, colour, std::nullopt);
 }
 
-void Form::setWindowFont(const FontSpec& spec) {
-    setFont(makeFont(spec));
+void Form::setWindowFont(const FontSpec& wanted) {
+    setFont(makeFont(wanted));
 }
 
 void Form::setIcon(std::initializer_list<const char*> pictures) {

@@ -55,7 +55,7 @@ protected:
     // The window itself.
     void setClientArea(const Place& area);
     void setBackColour(QRgb colour);
-    void setWindowFont(const FontSpec& spec);
+    void setWindowFont(const FontSpec& wanted);
     // The window's icon, from picture files of its sizes (Qt resources).
     void setIcon(std::initializer_list<const char*> pictures);
 
