@@ -6,6 +6,7 @@
 //
 //   quorlen_press_bench [RUNS [MEGABYTES...]]
 
+#include "bench/bench_platform.h"
 #include "frame/paths.h"
 #include "frame/program.h"
 #include "quorlen/form1.h"
@@ -21,21 +22,8 @@
 
 namespace {
 
-// The real platform, with the dialog answered at once and the program folder set.
-class BenchPlatform : public frame::QtPlatform {
-public:
-    QString folder;
-    QString answer;
-    QString programFolder() override { return folder; }
-    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&) override {
-        return answer;
-    }
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::BenchPlatform;
+using bench::median;
 
 bool writeFile(const QString& native, qint64 bytes) {
     QFile file(native);

@@ -4,6 +4,7 @@
 //
 //   ravelin_bench GIF2BMP [WIDTH HEIGHT RUNS]
 
+#include "bench/bench_platform.h"
 #include "frame/paths.h"
 #include "frame/program.h"
 #include "ravelin/form1.h"
@@ -27,16 +28,8 @@ extern char** environ;
 
 namespace {
 
-// The real platform, with the dialog answered at once and the program folder set.
-class BenchPlatform : public frame::QtPlatform {
-public:
-    QString folder;
-    QString answer;
-    QString programFolder() override { return folder; }
-    std::optional<QString> chooseFile(QWidget*, const QString&, const QString&) override {
-        return answer;
-    }
-};
+using bench::BenchPlatform;
+using bench::median;
 
 bool writeGif(const QString& native, int width, int height) {
     int error = 0;
@@ -80,11 +73,6 @@ double converterAlone(const QString& converter, const QString& gif, const QStrin
     int status = 0;
     waitpid(pid, &status, 0);
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double cpuSeconds() {
