@@ -15,9 +15,12 @@ extern "C" void jump_back(j_common_ptr common) {
     std::longjmp(errors_of(common).jump, 1);
 }
 
+// A file whose data ends early is refused, so decoding stops there rather than filling the rest
+// of a picture that may be 128 million pixels.
 extern "C" void note_warning(j_common_ptr common, int level) {
     if (level < 0 && common->err->msg_code == JWRN_JPEG_EOF) {
         errors_of(common).data_ended_early = true;
+        jump_back(common);
     }
 }
 
