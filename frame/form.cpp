@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <cmath>
@@ -112,7 +113,10 @@ void Form::setWindowFont(const FontSpec& wanted) {
 void Form::setIcon(std::initializer_list<const char*> pictures) {
     QIcon icon;
     for (const char* picture : pictures) {
-        icon.addFile(QString::fromLatin1(picture));
+        // Naming the format keeps Qt from loading its image plugins to ask them about the file.
+        QImageReader reader(QString::fromLatin1(picture), "xpm");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     setWindowIcon(icon);
 }
