@@ -25,16 +25,24 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 sleep 1
 export DISPLAY=$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-runs=15
+runs=31
 
-base=$("$tools/time_to_window" "$runs" "$tools/minimal_window")
-controls=$("$tools/time_to_window" "$runs" "$tools/window_with_controls")
-echo "| program | start to window shown (ms) | minimal Qt window (ms) | ratio | Qt window with a button and a text box (ms) | ratio |"
-echo "|---|---|---|---|---|---|"
+# One call times every program in turns, so that they share the machine's slow and fast spells.
+programs=("$tools/minimal_window" "$tools/window_with_controls")
+names=()
 for program in Ravelin Tassock Quorlen Morvath; do
     [ -x "$bin/$program" ] || continue
-    ms=$("$tools/time_to_window" "$runs" "$bin/$program")
+    programs+=("$bin/$program")
+    names+=("$program")
+done
+mapfile -t medians < <("$tools/time_to_window" "$runs" "${programs[@]}")
+base=${medians[0]}
+controls=${medians[1]}
+echo "| program | start to window shown (ms) | minimal Qt window (ms) | ratio | Qt window with a button and a text box (ms) | ratio |"
+echo "|---|---|---|---|---|---|"
+for i in "${!names[@]}"; do
+    ms=${medians[$((i + 2))]}
     ratio=$(python3 -c "print('%.2f' % ($ms / $base))")
     ratio_controls=$(python3 -c "print('%.2f' % ($ms / $controls))")
-    echo "| $program | $ms | $base | $ratio | $controls | $ratio_controls |"
+    echo "| ${names[$i]} | $ms | $base | $ratio | $controls | $ratio_controls |"
 done

@@ -1,8 +1,10 @@
-// Times a program from its start to its first window shown on the X screen: it watches the
-// screen for a window being mapped, so nothing polls. Each run starts the program, waits for its
-// window, stops it; the median of the runs is printed in milliseconds.
+// Times programs from their start to their first window shown on the X screen: it watches the
+// screen for a window being mapped, so nothing polls. Each run starts a program, waits for its
+// window, stops it. The programs take turns, one run each per round, so that a slow spell of the
+// machine falls on all of them alike; the median of each program's runs is printed in
+// milliseconds, one line per program, in the order given.
 //
-//   time_to_window RUNS PROGRAM
+//   time_to_window RUNS PROGRAM...
 #include <X11/Xlib.h>
 #include <algorithm>
 #include <chrono>
@@ -48,8 +50,8 @@ double oneRun(Display* display, char* program) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: time_to_window RUNS PROGRAM\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: time_to_window RUNS PROGRAM...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -60,14 +62,22 @@ int main(int argc, char** argv) {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, True);
     const int runs = std::atoi(argv[1]);
-    std::vector<double> times;
-    oneRun(display, argv[2]); // warm-up: caches, fonts
-    for (int i = 0; i < runs; ++i) {
-        times.push_back(oneRun(display, argv[2]));
-        XSync(display, True); // forget the events of the window's end
+    const std::vector<char*> programs(argv + 2, argv + argc);
+    std::vector<std::vector<double>> times(programs.size());
+    for (char* program : programs) {
+        oneRun(display, program); // warm-up: caches, fonts
+        XSync(display, True);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%.1f\n", times[times.size() / 2]);
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t i = 0; i < programs.size(); ++i) {
+            times[i].push_back(oneRun(display, programs[i]));
+            XSync(display, True); // forget the events of the window's end
+        }
+    }
+    for (std::vector<double>& programTimes : times) {
+        std::sort(programTimes.begin(), programTimes.end());
+        std::printf("%.1f\n", programTimes[programTimes.size() / 2]);
+    }
     XCloseDisplay(display);
     return 0;
 }
