@@ -87,7 +87,12 @@ QString FolderListing::first(const QString& pattern) {
             found.emplace_back(std::move(folded), name);
         }
     }
-    std::sort(found.begin(), found.end());
+    // One comparison of the folded forms decides the order but for names that differ only in
+    // case; a pair's own order would compare them twice.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        const int byFolded = a.first.compare(b.first);
+        return byFolded != 0 ? byFolded < 0 : a.second < b.second;
+    });
     names_.reserve(static_cast<qsizetype>(found.size()));
     for (auto& [folded, name] : found) {
         names_.append(std::move(name));
