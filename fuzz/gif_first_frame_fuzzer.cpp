@@ -33,6 +33,11 @@ void expect_same_colours(const imagelib::IndexedPicture& written,
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The logical screen, which the reader allocates whole, is given by bytes 6 to 9.
+    if (size >= 10 && fuzz::skipped_for_size(static_cast<long long>(data[6] | data[7] << 8) *
+                                             (data[8] | data[9] << 8))) {
+        return 0;
+    }
     const auto accepted = fuzz::read_accepted(
         data, size, [](const std::string& path) { return imagelib::read_gif_first_frame(path); });
     if (!accepted) {

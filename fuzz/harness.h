@@ -83,6 +83,18 @@ inline std::FILE* null_output() {
     return output;
 }
 
+// A campaign may skip, before decoding, the inputs that announce a picture of more pixels than
+// FUZZ_MAX_PIXELS: a few bytes can announce 128 million pixels, and decoding those takes most
+// of a run's time. bench/fuzz sets it; the regression run does not, and decodes every input up
+// to the library's own limits, the pictures at those limits included.
+inline bool skipped_for_size(long long announced_pixels) {
+    static const long long cap = [] {
+        const char* value = std::getenv("FUZZ_MAX_PIXELS");
+        return value == nullptr ? 0LL : std::atoll(value);
+    }();
+    return cap > 0 && announced_pixels > cap;
+}
+
 // The writers are given pictures up to this size; larger ones (up to the library's limit) are
 // only decoded, so that a few huge pictures do not take most of a run's time.
 inline constexpr long long writer_pixel_limit = 1LL << 20;

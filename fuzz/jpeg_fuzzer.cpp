@@ -2,13 +2,44 @@
 // picture it accepted and writes it as GIF, as Jpg2Gif.exe does, and as JPEG.
 #include "gif_writer.h"
 #include "harness.h"
+#include "jpeg_errors.h"
 #include "jpeg_reader.h"
 #include "jpeg_writer.h"
 #include "quantiser.h"
 
+#include <csetjmp>
 #include <cstdio>
 
+namespace {
+
+// The size that the file's header announces, read by libjpeg as the reader reads it; 0 when the
+// header does not get that far.
+long long announced_pixels(const std::uint8_t* data, std::size_t size) {
+    imagelib::JpegErrors errors;
+    jpeg_decompress_struct info{};
+    errors.install(*reinterpret_cast<jpeg_common_struct*>(&info));
+    volatile long long pixels = 0;
+    volatile bool created = false;
+    if (setjmp(errors.jump) == 0) {
+        jpeg_create_decompress(&info);
+        created = true;
+        jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
+            pixels = static_cast<long long>(info.image_width) * info.image_height;
+        }
+    }
+    if (created) {
+        jpeg_destroy_decompress(&info);
+    }
+    return pixels;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (fuzz::skipped_for_size(announced_pixels(data, size))) {
+        return 0;
+    }
     auto picture = fuzz::read_accepted(
         data, size, [](const std::string& path) { return imagelib::read_jpeg(path); });
     if (!picture) {
