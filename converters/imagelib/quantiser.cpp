@@ -1,6 +1,7 @@
 #include "quantiser.h"
 
 #include "failure.h"
+#include "palette_dither.h"
 
 #include <libimagequant.h>
 #include <memory>
@@ -61,23 +62,19 @@ IndexedPicture quantise(RgbPicture&& picture) {
     liq_result* raw_result = nullptr;
     check(liq_image_quantize(image.get(), attributes.get(), &raw_result));
     std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
-    check(liq_set_dithering_level(result.get(), 1.0f));
 
+    // libimagequant chooses the palette; the pixels are diffused onto it here, which takes a
+    // fraction of the time of libimagequant's own dithered remapping.
     IndexedPicture indexed;
-    indexed.width = picture.width;
-    indexed.height = picture.height;
-    indexed.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
-    check(liq_write_remapped_image(result.get(), image.get(), indexed.pixels.data(),
-                                   indexed.pixels.size()));
-    image.reset();
-    picture.pixels = {};
-
     const liq_palette* palette = liq_get_palette(result.get());
     indexed.colour_count = static_cast<int>(palette->count);
     for (unsigned index = 0; index < palette->count; ++index) {
         const liq_color& colour = palette->entries[index];
         indexed.palette[index] = {colour.r, colour.g, colour.b};
     }
+    image.reset();
+    dither_to_palette(picture, indexed, liq_get_quantization_error(result.get()));
+    picture.pixels = {};
     return indexed;
 }
 

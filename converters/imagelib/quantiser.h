@@ -4,7 +4,8 @@
 
 namespace imagelib {
 
-// Reduces a true-colour picture to at most 256 colours with libimagequant, dithered.
+// Reduces a true-colour picture to at most 256 colours: libimagequant chooses the palette, and
+// the pixels are dithered onto it.
 // The true-colour pixels are released as soon as the indexed ones are made.
 IndexedPicture quantise(RgbPicture&& picture);
 

@@ -2,6 +2,7 @@
 #include "tool_run.h"
 
 #include <QTransform>
+#include <array>
 #include <gtest/gtest.h>
 
 namespace converters_test {
@@ -127,6 +128,33 @@ TEST(Jpg2Gif, ManyColoursAreReducedTo256) {
     const QImage gif = load(folder / "many.gif");
     EXPECT_LE(colour_count(gif), 256);
     EXPECT_GE(psnr(load(folder / "many.jpg"), gif), 28);
+}
+
+// Dithering spreads the error of colours that the palette lacks; it must not sprinkle a flat area
+// whose colour the palette holds.
+TEST(Jpg2Gif, FlatAreasStayFlat) {
+    TemporaryFolder folder;
+    const std::array<QRgb, 4> colours{qRgb(200, 40, 40), qRgb(30, 160, 90), qRgb(240, 220, 60),
+                                      qRgb(70, 70, 210)};
+    QImage blocks(128, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            blocks.setPixel(x, y, colours[static_cast<std::size_t>(x / 32)]);
+        }
+    }
+    write_jpeg(blocks, folder / "blocks.jpg", JpegKind::baseline);
+    ASSERT_EQ(run(JPG2GIF, {"blocks.jpg"}, folder.path()).status, 0);
+    const QImage gif = load(folder / "blocks.gif");
+    ASSERT_EQ(gif.size(), blocks.size());
+    // Inside each block, away from the edges where JPEG itself blurs the colours.
+    for (int block = 0; block < 4; ++block) {
+        const QRgb first = gif.pixel(block * 32 + 8, 8);
+        for (int y = 8; y < 56; ++y) {
+            for (int x = block * 32 + 8; x < block * 32 + 24; ++x) {
+                ASSERT_EQ(gif.pixel(x, y), first) << "block " << block << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 } // namespace
