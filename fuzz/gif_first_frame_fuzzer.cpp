@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              (data[8] | data[9] << 8))) {
         return 0;
     }
-    const auto accepted = fuzz::read_accepted(
-        data, size, [](const std::string& path) { return imagelib::read_gif_first_frame(path); });
+    // Up to 1 Mpx, so that the WPG writer meets records longer than 32 KB.
+    const auto accepted = fuzz::read_accepted(data, size, 1LL << 20, [](const std::string& path) {
+        return imagelib::read_gif_first_frame(path);
+    });
     if (!accepted) {
         return 0;
     }

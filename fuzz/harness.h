@@ -95,15 +95,13 @@ inline bool skipped_for_size(long long announced_pixels) {
     return cap > 0 && announced_pixels > cap;
 }
 
-// The writers are given pictures up to this size; larger ones (up to the library's limit) are
-// only decoded, so that a few huge pictures do not take most of a run's time.
-inline constexpr long long writer_pixel_limit = 1LL << 20;
-
 // Gives the input to `read` through an in-memory file; returns the picture it makes, or nothing
-// when it refuses the input or when the picture is above the writers' limit.
+// when it refuses the input or when the picture has more pixels than `writer_pixel_limit`: larger
+// ones (up to the library's limit) are only decoded, so that a few large pictures do not take
+// most of a run's time in the writers.
 template <typename Read>
-auto read_accepted(const std::uint8_t* data, std::size_t size, Read&& read)
-    -> std::optional<decltype(read(std::string()))> {
+auto read_accepted(const std::uint8_t* data, std::size_t size, long long writer_pixel_limit,
+                   Read&& read) -> std::optional<decltype(read(std::string()))> {
     static MemoryFile source;
     try {
         auto picture = read(source.hold(data, size));

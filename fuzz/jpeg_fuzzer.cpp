@@ -40,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::skipped_for_size(announced_pixels(data, size))) {
         return 0;
     }
+    // Up to 64 Kpx: the colour reduction and the writers have no branch that a larger picture
+    // reaches and a smaller one does not, and on larger ones they would take most of the run.
     auto picture = fuzz::read_accepted(
-        data, size, [](const std::string& path) { return imagelib::read_jpeg(path); });
+        data, size, 1LL << 16, [](const std::string& path) { return imagelib::read_jpeg(path); });
     if (!picture) {
         return 0;
     }
