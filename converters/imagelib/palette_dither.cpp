@@ -11,7 +11,7 @@ namespace imagelib {
 
 namespace {
 
-// The nearest palette entry of a colour. The colours are grouped in cells of 4 x 4 x 4 levels;
+// The nearest palette entry of a colour. The colours are grouped in cells of 8 x 8 x 8 levels;
 // for each cell met, the entries that can be nearest to some colour of the cell are listed once
 // (those not farther from the cell's centre than the nearest one plus the cell's diameter), and
 // each colour is then compared with those few rather than with the whole palette.
@@ -19,14 +19,14 @@ class NearestColour {
 public:
     explicit NearestColour(const IndexedPicture& picture)
         : palette_(picture.palette), count_(std::max(picture.colour_count, 1)),
-          cells_(std::size_t{1} << 18, -1) {}
+          cells_(std::size_t{1} << 15, -1) {}
 
     int operator()(int red, int green, int blue) {
-        const std::size_t cell = static_cast<std::size_t>(red >> 2) << 12 |
-                                 static_cast<std::size_t>(green >> 2) << 6 |
-                                 static_cast<std::size_t>(blue >> 2);
+        const std::size_t cell = static_cast<std::size_t>(red >> 3) << 10 |
+                                 static_cast<std::size_t>(green >> 3) << 5 |
+                                 static_cast<std::size_t>(blue >> 3);
         if (cells_[cell] < 0) {
-            cells_[cell] = list_candidates(red | 2, green | 2, blue | 2);
+            cells_[cell] = list_candidates((red & ~7) + 4, (green & ~7) + 4, (blue & ~7) + 4);
         }
         const std::uint8_t* candidates = candidates_.data() + cells_[cell];
         const int candidate_count = candidates[0] + 1;
@@ -58,8 +58,8 @@ private:
         for (int index = 0; index < count_; ++index) {
             nearest = std::min(nearest, distance(index, red, green, blue));
         }
-        // A colour of the cell lies within 2 x sqrt(3) levels of its centre.
-        const double reach = std::sqrt(static_cast<double>(nearest)) + 4.0 * std::sqrt(3.0);
+        // A colour of the cell lies within 4 x sqrt(3) levels of its centre.
+        const double reach = std::sqrt(static_cast<double>(nearest)) + 8.0 * std::sqrt(3.0);
         const auto start = static_cast<std::int32_t>(candidates_.size());
         candidates_.push_back(0);
         for (int index = 0; index < count_; ++index) {
