@@ -58,7 +58,8 @@ private:
         for (int index = 0; index < count_; ++index) {
             nearest = std::min(nearest, distance(index, red, green, blue));
         }
-        // A colour of the cell lies within 4 x sqrt(3) levels of its centre.
+        // A colour of the cell lies within 4 x sqrt(3) levels of its centre, so the entry nearest
+        // to it lies within the centre's nearest distance plus twice that.
         const double reach = std::sqrt(static_cast<double>(nearest)) + 8.0 * std::sqrt(3.0);
         const auto start = static_cast<std::int32_t>(candidates_.size());
         candidates_.push_back(0);
