@@ -56,7 +56,7 @@ protected:
     void setClientArea(const Place& area);
     void setBackColour(QRgb colour);
     void setWindowFont(const FontSpec& wanted);
-    // The window's icon, from picture files of its sizes (Qt resources).
+    // The window's icon, from XPM pictures of its sizes (Qt resources).
     void setIcon(std::initializer_list<const char*> pictures);
 
     // Creates a control of type W, named as the program names it, in the container (the window

@@ -34,8 +34,9 @@ void expect_same_colours(const imagelib::IndexedPicture& written,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The logical screen, which the reader allocates whole, is given by bytes 6 to 9.
-    if (size >= 10 && fuzz::skipped_for_size(static_cast<long long>(data[6] | data[7] << 8) *
-                                             (data[8] | data[9] << 8))) {
+    if (size >= 10 && fuzz::skipped_for_size([data] {
+            return static_cast<long long>(data[6] | data[7] << 8) * (data[8] | data[9] << 8);
+        })) {
         return 0;
     }
     // Up to 1 Mpx, so that the WPG writer meets records longer than 32 KB.

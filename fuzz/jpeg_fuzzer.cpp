@@ -37,7 +37,7 @@ long long announced_pixels(const std::uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (fuzz::skipped_for_size(announced_pixels(data, size))) {
+    if (fuzz::skipped_for_size([=] { return announced_pixels(data, size); })) {
         return 0;
     }
     // Up to 64 Kpx: the colour reduction and the writers have no branch that a larger picture
