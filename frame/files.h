@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/paths.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -33,9 +35,17 @@ public:
     QString first(const QString& pattern);
     QString next();
 
+    // The matching names of the last snapshot that hold a backslash: the Windows form cannot
+    // carry them, so they are left out of the listing. refusal() is the failure that tells the
+    // user so, naming their native paths.
+    const QStringList& refused() const { return refused_; }
+    paths::UnwritableName refusal() const;
+
 private:
     QStringList names_;
     qsizetype position_ = 0;
+    QString nativeFolder_;
+    QStringList refused_;
 };
 
 // A text file for the programs' lists: lines end with CR LF and are written in the system's

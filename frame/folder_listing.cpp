@@ -59,12 +59,14 @@ bool isRegularFile(DIR* dir, const dirent* entry) {
 
 QString FolderListing::first(const QString& pattern) {
     names_.clear();
+    refused_.clear();
     position_ = 0;
 
     const qsizetype slash = pattern.lastIndexOf(QLatin1Char('\\'));
     const QString folder = slash < 0 ? QString() : pattern.left(std::max<qsizetype>(slash, 1));
     const QString glob = pattern.mid(slash + 1);
     const QString nativeFolder = folder.isEmpty() ? QStringLiteral(".") : paths::toNative(folder);
+    nativeFolder_ = nativeFolder;
 
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(
         ::opendir(QFile::encodeName(nativeFolder).constData()), &::closedir);
@@ -77,13 +79,15 @@ QString FolderListing::first(const QString& pattern) {
     std::vector<std::pair<QString, QString>> found;
     while (const dirent* entry = ::readdir(dir.get())) {
         const QString name = QFile::decodeName(entry->d_name);
-        // A name holding a backslash cannot be written in the programs' form: leave it out
-        // rather than hand out a path that names another file.
-        if (name.contains(QLatin1Char('\\'))) {
+        QString folded = name.toCaseFolded();
+        if (!matches(folded.toUcs4(), foldedGlob) || !isRegularFile(dir.get(), entry)) {
             continue;
         }
-        QString folded = name.toCaseFolded();
-        if (matches(folded.toUcs4(), foldedGlob) && isRegularFile(dir.get(), entry)) {
+        // A name holding a backslash cannot be written in the programs' form: it is refused
+        // rather than handed out as a path that names another file.
+        if (name.contains(QLatin1Char('\\'))) {
+            refused_.append(name);
+        } else {
             found.emplace_back(std::move(folded), name);
         }
     }
@@ -93,11 +97,20 @@ QString FolderListing::first(const QString& pattern) {
         const int byFolded = a.first.compare(b.first);
         return byFolded != 0 ? byFolded < 0 : a.second < b.second;
     });
+    refused_.sort(Qt::CaseInsensitive);
     names_.reserve(static_cast<qsizetype>(found.size()));
     for (auto& [folded, name] : found) {
         names_.append(std::move(name));
     }
     return next();
+}
+
+paths::UnwritableName FolderListing::refusal() const {
+    QStringList nativePaths;
+    for (const QString& name : refused_) {
+        nativePaths << nativeFolder_ + QLatin1Char('/') + name;
+    }
+    return paths::UnwritableName(nativePaths);
 }
 
 QString FolderListing::next() {

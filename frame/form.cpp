@@ -18,6 +18,9 @@ Form::Form(Platform& platform) : platform_(platform) {
 
 void Form::start() {
     guarded([this] { load(); });
+    if (unloaded_) {
+        return;
+    }
     show();
     for (QWidget* widget : focusOrder_) {
         if (widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus) {

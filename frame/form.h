@@ -26,7 +26,8 @@ public:
     explicit Form(Platform& platform);
 
     // Runs the Load step, then shows the window with the focus on the first control of the
-    // focus order.
+    // focus order. A Load step that unloads the window (a program that refuses to run) leaves
+    // it unshown.
     void start();
 
     // Unloads the window: runs the Unload step and closes it; the program then ends.
@@ -81,6 +82,12 @@ protected:
 
     // The program folder, Windows form, without a trailing backslash.
     QString programFolder() { return platform_.programFolder(); }
+
+    // Tells the user of a failure that the program goes on from, in the message box that an
+    // unhandled one gets.
+    void showFailure(const Failure& failure) {
+        showUnhandled(failure.description(), failure.number());
+    }
 
     // Starts a converter of the program folder.
     Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
+
+class QTimer;
 
 namespace frame {
 
@@ -17,7 +21,9 @@ QString commandLine(const QString& programFolder, const QString& converter,
                     const QStringList& arguments);
 
 // A started converter. The frame reaps it when it ends and never stops it: a converter
-// outlives the program that started it.
+// outlives the program that started it. What the converter writes on its standard output and
+// error goes to an unnamed file as it comes, so a converter is never held up by output that
+// nobody reads, also after the program has ended.
 class Converter {
 public:
     struct State;
@@ -28,6 +34,11 @@ public:
     pid_t processId() const;
     // Whether the converter has ended (it is reaped then).
     bool hasEnded() const;
+    // Once ended: whether it ended by itself with the status 0.
+    bool succeeded() const;
+    // Once ended: its French messages, the lines it wrote (the first 64 KiB of them); when it
+    // wrote none, how it ended.
+    QString messages() const;
 
 private:
     std::shared_ptr<State> state_;
@@ -40,6 +51,23 @@ private:
 // 8 not a program).
 Converter launchConverter(const QString& programFolder, const QString& converter,
                           const QStringList& arguments, WindowMode mode);
+
+// Calls onEnd once, on the window's thread, soon after the converter has ended, then deletes
+// itself; the window goes on working meanwhile. Deleting the watch earlier, or its parent (the
+// window), stops watching.
+class ConverterWatch : public QObject {
+    Q_OBJECT
+public:
+    ConverterWatch(Converter converter, std::function<void(const Converter&)> onEnd,
+                   QObject* parent = nullptr);
+
+private:
+    void look();
+
+    Converter converter_;
+    std::function<void(const Converter&)> onEnd_;
+    QTimer* timer_;
+};
 
 // Reaps every converter that has ended; the application calls it now and then.
 void reapEndedConverters();

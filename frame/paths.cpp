@@ -201,10 +201,7 @@ QString toNative(const QString& windowsPath) {
 
 QString toWindows(const QString& nativePath) {
     if (nativePath.contains(backslash)) {
-        throw Failure(EINVAL, QStringLiteral("Le chemin « %1 » contient une barre oblique "
-                                             "inverse (\\) et ne peut pas s'écrire sous "
-                                             "la forme Windows")
-                                  .arg(nativePath));
+        throw UnwritableName({nativePath});
     }
     if (!QDir::isAbsolutePath(nativePath)) {
         return QString(nativePath).replace(QLatin1Char('/'), backslash);
@@ -223,6 +220,24 @@ QString toWindows(const QString& nativePath) {
     }
     return QString(path).replace(QLatin1Char('/'), backslash);
 }
+
+namespace {
+
+QString refusalText(const QStringList& nativePaths) {
+    if (nativePaths.size() == 1) {
+        return QStringLiteral("Le chemin « %1 » contient une barre oblique inverse (\\) et ne "
+                              "peut pas s'écrire sous la forme Windows")
+            .arg(nativePaths.constFirst());
+    }
+    return QStringLiteral("Les chemins « %1 » contiennent une barre oblique inverse (\\) et ne "
+                          "peuvent pas s'écrire sous la forme Windows")
+        .arg(nativePaths.join(QStringLiteral(" », « ")));
+}
+
+} // namespace
+
+UnwritableName::UnwritableName(const QStringList& nativePaths)
+    : Failure(EINVAL, refusalText(nativePaths)) {}
 
 bool isWindowsPath(const QString& text) {
     // "c:" alone or "c:\..." names a drive; "c:x.gif" is a file name that holds a colon.

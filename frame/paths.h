@@ -1,6 +1,9 @@
 #pragma once
 
+#include "frame/failure.h"
+
 #include <QString>
+#include <QStringList>
 
 // The programs speak of paths in the Windows form: backslash separators, drive letters where
 // the text says so. This is the one place where those texts become the machine's paths and back.
@@ -21,9 +24,16 @@ QString driveFolder(QChar letter);
 QString toNative(const QString& windowsPath);
 
 // The Windows form of a native absolute path: a path inside a drive folder becomes "c:\...",
-// any other "\...". Throws Failure when a name holds a backslash, which the Windows form
-// cannot carry.
+// any other "\...". Throws UnwritableName when a name holds a backslash, which the Windows
+// form cannot carry.
 QString toWindows(const QString& nativePath);
+
+// The refusal of native paths whose names hold a backslash: they cannot be written in the
+// Windows form, and a path made from them would name other files.
+class UnwritableName : public Failure {
+public:
+    explicit UnwritableName(const QStringList& nativePaths);
+};
 
 // Whether an argument is a path in the Windows form (rooted or with a drive letter).
 bool isWindowsPath(const QString& text);

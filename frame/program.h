@@ -18,7 +18,8 @@ template <class MainWindow> int runProgram(int argc, char** argv) {
     QtPlatform platform;
     MainWindow window(platform);
     window.start();
-    return QApplication::exec();
+    // A program whose Load step refused to run ends without showing its window.
+    return window.isUnloaded() ? 1 : QApplication::exec();
 }
 
 } // namespace frame

@@ -34,6 +34,8 @@ void Form1::load() {
 }
 
 void Form1::Command1_Click() {
+    // Text1 speaks of this press only: an earlier converter no longer reports there.
+    delete surveillance;
     CommonDialog1.setFileName(QString());
     Text1->setText(QString());
     CommonDialog1.setFilter(QStringLiteral("Gif |*.gif"));
@@ -48,12 +50,26 @@ void Form1::Command1_Click() {
     const QString sourceFolder = frame::leftPart(chosen, separator - 1);
 
     frame::Continue onFailure;
+    std::optional<frame::Converter> gif2wpg;
     onFailure.run([&] {
-        launch(QStringLiteral("Gif2wpg.exe"), {chosen}, frame::WindowMode::NormalWithFocus);
+        gif2wpg =
+            launch(QStringLiteral("Gif2wpg.exe"), {chosen}, frame::WindowMode::NormalWithFocus);
     });
     if (onFailure.lastFailure() != 0) {
         Text1->setText(QStringLiteral("Erreur N°: ") + QString::number(onFailure.lastFailure()));
         return;
     }
     Text1->setText(QStringLiteral("Résultat en ") + sourceFolder);
+
+    // The converter has only started: the window goes on working, and a failure, when the
+    // converter ends with one, replaces the promise of a result.
+    surveillance = new frame::ConverterWatch(
+        *gif2wpg,
+        [this](const frame::Converter& ended) {
+            if (!ended.succeeded()) {
+                Text1->setText(QStringLiteral("Échec de la conversion : ") +
+                               QString(ended.messages()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            }
+        },
+        this);
 }

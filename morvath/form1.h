@@ -3,11 +3,15 @@
 #include "frame/common_dialog.h"
 #include "frame/controls.h"
 #include "frame/form.h"
+#include "frame/launch.h"
+
+#include <QPointer>
 
 class QPushButton;
 
 // Morvath's window: converts a chosen GIF to a black-and-white WPG picture with Gif2wpg.exe and
-// tells in which folder the result lies, or which error kept the converter from starting.
+// tells in which folder the result lies, or which error kept the converter from starting. When
+// the converter then fails, Text1 says so with the converter's message.
 class Form1 : public frame::Form {
     Q_OBJECT
 public:
@@ -23,4 +27,6 @@ private:
     QPushButton* Command2;
     frame::TextBox* Text1;
     frame::CommonDialog CommonDialog1;
+    // Watches the converter of the last press; a converter that fails says so in Text1.
+    QPointer<frame::ConverterWatch> surveillance;
 };

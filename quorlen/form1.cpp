@@ -1,6 +1,7 @@
 #include "quorlen/form1.h"
 
 #include "frame/failure.h"
+#include "frame/paths.h"
 #include "frame/text.h"
 
 #include <QButtonGroup>
@@ -104,7 +105,13 @@ void Form1::Command1_Click() {
     // would otherwise look for the bare name in whatever folder was current before.
     QString choisi;
     onFailure.run([&] {
-        CommonDialog1.showOpen();
+        try {
+            CommonDialog1.showOpen();
+        } catch (const frame::paths::UnwritableName& refus) {
+            // A name that cannot be handed on is refused aloud, then counts as no choice.
+            showFailure(refus);
+            return;
+        }
         choisi = CommonDialog1.fileName();
     });
     if (choisi.size() < 7) {
@@ -131,6 +138,18 @@ void Form1::Command1_Click() {
     onFailure.run([&] {
         tache_ = launch(convertisseur, {qualite, fichier}, frame::WindowMode::NormalWithFocus);
     });
+    if (tache_) {
+        // The window goes on working; a converter that fails says so when it ends.
+        new frame::ConverterWatch(
+            *tache_,
+            [this](const frame::Converter& fin) {
+                if (!fin.succeeded()) {
+                    platform().showError(this, QStringLiteral("Échec de la conversion :\n") +
+                                                   fin.messages());
+                }
+            },
+            this);
+    }
 }
 
 void Form1::unload() {

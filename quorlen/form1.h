@@ -14,14 +14,15 @@ class QSlider;
 
 // Quorlen's window: converts GIF pictures to JPEG at the quality chosen on the slider
 // (Gif2Jpg.exe) or JPEG pictures to GIF (Jpg2Gif.exe), the chosen file or every file of its kind
-// in its folder. The converter writes its results beside the chosen file.
+// in its folder. The converter writes its results beside the chosen file; when it fails, a
+// message box shows what it said.
 class Form1 : public frame::Form {
     Q_OBJECT
 public:
     explicit Form1(frame::Platform& platform);
 
     // The converter that the last press of Command1 started; nothing when that press started
-    // none. The window itself never looks at it.
+    // none.
     const std::optional<frame::Converter>& tache() const { return tache_; }
 
 protected:

@@ -155,6 +155,15 @@ void Form1::startBatch() {
     }
     chemin = frame::leftPart(chosen, i - 1);
     fich = listing.first(chemin + QStringLiteral("\\*.gif"));
+    // Files whose names hold a backslash cannot be handed to the converter: they are listed as
+    // failed, and the user is told why.
+    if (!listing.refused().isEmpty()) {
+        for (const QString& name : listing.refused()) {
+            lpstrgif = chemin + QLatin1Char('\\') + name;
+            listError();
+        }
+        showFailure(listing.refusal());
+    }
     if (fich.isEmpty()) {
         // Nothing to convert in this folder: the batch is over before it began.
         endBatch();

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <optional>
 
 namespace {
@@ -66,6 +67,17 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 }
 
 void Form1::load() {
+    // Two runs would number their outputs alike, and each would overwrite the other's results
+    // and report: a second Tassock says so and ends without touching anything.
+    try {
+        verrou.emplace(dossierTemp + QStringLiteral("\\Tassock.lock"),
+                       QStringLiteral("Tassock est déjà ouvert. Un seul Tassock peut travailler à "
+                                      "la fois : fermez l'autre fenêtre, puis recommencez."));
+    } catch (const frame::Failure& refus) {
+        platform().showError(this, refus.description());
+        quit();
+        return;
+    }
     centre();
     Text1->hide();
     Text3->hide();
@@ -96,6 +108,12 @@ void Form1::Command1_Click() {
         }
         // The chosen file only names the folder: the batch begins with the listing's first name.
         fich = dossier.first(chemin + QStringLiteral("\\*.gif"));
+        if (!dossier.refused().isEmpty()) {
+            for (const QString& nom : dossier.refused()) {
+                refusees.append(chemin + QLatin1Char('\\') + nom);
+            }
+            showFailure(dossier.refusal());
+        }
         if (fich.isEmpty()) {
             Text1->show();
             return;
@@ -139,10 +157,15 @@ void Form1::convertir() {
     }
 }
 
-// The anomaly report: every conversion of the run whose output is not in c:\windows\temp, or
-// is there only from before the conversion started, has its source listed in GifGif.txt, with
-// one beep for the lot. The list is deleted again when it names nothing.
+// The anomaly report: every conversion of the run whose output is not in c:\windows\temp, is
+// there only from before the conversion started, or was replaced by a later conversion of the
+// same name, has its source listed in GifGif.txt, then every file of a batch refused for its
+// name; one beep for the lot. The list is deleted again when it names nothing. A run that did
+// not get the lock did nothing and reports nothing.
 void Form1::unload() {
+    if (!verrou) {
+        return;
+    }
     ctr = 0;
     chemin = dossierTemp;
 
@@ -185,15 +208,31 @@ void Form1::unload() {
         }
     }
 
-    // Found: a file of the expected name written since the conversion started.
-    for (qsizetype k = 0; k < ctli; ++k) {
+    // Found: a file of the expected name written since the conversion started. The names
+    // repeat within a run (conversion 1 of 1ab.gif and conversion 11 of ab.gif both give
+    // 11ab.gif): an output found for a later conversion has replaced the earlier ones.
+    std::vector<bool> manquantes(static_cast<std::size_t>(ctli));
+    QSet<QString> remplacees;
+    for (qsizetype k = ctli - 1; k >= 0; --k) {
         const auto ecrite = ecrites.constFind(attendues[k]);
-        if (ecrite == ecrites.cend() || !*ecrite || **ecrite < debuts[k]) {
-            fichier.writeLine(sources[k]);
-            if (ctr == 0) {
-                ctr = 1;
-                platform().beep();
-            }
+        const bool trouvee = ecrite != ecrites.cend() && *ecrite && !(**ecrite < debuts[k]);
+        manquantes[static_cast<std::size_t>(k)] = !trouvee || remplacees.contains(attendues[k]);
+        if (trouvee) {
+            remplacees.insert(attendues[k]);
+        }
+    }
+    QStringList anomalies;
+    for (qsizetype k = 0; k < ctli; ++k) {
+        if (manquantes[static_cast<std::size_t>(k)]) {
+            anomalies.append(sources[k]);
+        }
+    }
+    anomalies.append(refusees);
+    for (const QString& anomalie : anomalies) {
+        fichier.writeLine(anomalie);
+        if (ctr == 0) {
+            ctr = 1;
+            platform().beep();
         }
     }
     fichier.close();

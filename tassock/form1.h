@@ -5,8 +5,10 @@
 #include "frame/file_times.h"
 #include "frame/files.h"
 #include "frame/form.h"
+#include "frame/run_lock.h"
 
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -16,6 +18,7 @@ class QPushButton;
 // Tassock's window: turns complex GIF files into simple ones with simplgif.exe, started hidden,
 // one chosen file or a whole folder one file per press, each output under a numbered name in
 // c:\windows\temp. When the window closes it lists the conversions whose output is missing.
+// One Tassock runs at a time.
 class Form1 : public frame::Form {
     Q_OBJECT
 public:
@@ -32,6 +35,9 @@ protected:
     QStringList sources;
     QStringList cibles;
     std::vector<frame::files::FileTime> debuts;
+    // The files of a batch's folder that could not be converted because their names hold a
+    // backslash; the report lists them too.
+    QStringList refusees;
 
 private:
     void Command1_Click();
@@ -55,4 +61,6 @@ private:
     QString fich;
     // The listing of a batch's folder, kept open from one press to the next.
     frame::files::FolderListing dossier;
+    // Held for the whole run; without it the program does nothing and ends.
+    std::optional<frame::RunLock> verrou;
 };

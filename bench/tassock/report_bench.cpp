@@ -110,6 +110,7 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
         lookups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
         LongRun window(platform, conversions, started);
+        window.start(); // takes the run's lock, without which the report is not written
         timer.restart();
         window.close();
         reports.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);

@@ -1,5 +1,7 @@
 #include "frame/testing/fake_platform.h"
 
+#include "frame/paths.h"
+
 #include <gtest/gtest.h>
 
 namespace frame::testing {
@@ -14,13 +16,22 @@ std::optional<QString> FakePlatform::chooseFile(QWidget*, const QString& filter,
         ADD_FAILURE() << "the dialog was shown without a prepared answer";
         return std::nullopt;
     }
-    const bool chosen = answers_.front().has_value();
-    const QString path = answers_.front().value_or(QString());
+    const auto answer = std::move(answers_.front());
     answers_.pop_front();
-    if (!chosen) {
-        return std::nullopt;
-    }
-    return path;
+    return answer();
+}
+
+void FakePlatform::answerDialog(const QString& path) {
+    answers_.emplace_back([path] { return std::optional<QString>(path); });
+}
+
+void FakePlatform::answerDialogNative(const QString& nativePath) {
+    answers_.emplace_back(
+        [nativePath] { return std::optional<QString>(paths::toWindows(nativePath)); });
+}
+
+void FakePlatform::cancelDialog() {
+    answers_.emplace_back([] { return std::optional<QString>(); });
 }
 
 void FakePlatform::showError(QWidget*, const QString& text) {

@@ -21,9 +21,12 @@ public:
     };
 
     // The next showing of the dialog chooses this file (Windows form).
-    void answerDialog(const QString& path) { answers_.emplace_back(path); }
+    void answerDialog(const QString& path);
+    // The next showing of the dialog chooses this native file, turned into the Windows form as
+    // the real dialog does (a name that cannot be is refused there).
+    void answerDialogNative(const QString& nativePath);
     // The next showing of the dialog is cancelled.
-    void cancelDialog() { answers_.emplace_back(std::nullopt); }
+    void cancelDialog();
     // Runs while the dialog is open, before it answers.
     std::function<void()> whileDialogOpen;
     // Runs at every pause, after the clock has moved.
@@ -47,7 +50,7 @@ public:
     ScreenMetrics screen() override { return screen_; }
 
 private:
-    std::deque<std::optional<QString>> answers_;
+    std::deque<std::function<std::optional<QString>()>> answers_;
     std::vector<DialogShowing> showings_;
     QStringList errors_;
     int beeps_ = 0;

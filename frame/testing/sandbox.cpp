@@ -4,6 +4,7 @@
 #include "frame/launch.h"
 #include "frame/paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -123,6 +124,19 @@ void waitForConverters() {
     while (runningConverters() > 0 && timer.elapsed() < 10000) {
         QThread::msleep(5);
     }
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 } // namespace frame::testing

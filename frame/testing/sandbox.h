@@ -66,4 +66,8 @@ int failureNumber(const std::function<void()>& operation);
 // Waits (up to ten seconds) until every converter started by the frame has ended.
 void waitForConverters();
 
+// Lets the application's events run (timers included) until condition holds, for up to the
+// given time. Gives whether it came to hold.
+bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 10000);
+
 } // namespace frame::testing

@@ -108,4 +108,61 @@ TEST(Launch, ConverterOutlivesItsHandleAndIsReapedWhenItEnds) {
     EXPECT_EQ(frame::runningConverters(), 0);
 }
 
+// How a converter ended and what it said reach the program, however much it writes: its output
+// goes to a file as it comes, never to a pipe that nobody reads.
+TEST(Launch, ConverterEndAndMessagesAreKept) {
+    Sandbox sandbox;
+    struct Case {
+        const char* script;
+        bool succeeded;
+        QString messages; // the start of them
+    };
+    const Case cases[] = {
+        {"echo fait", true, "fait"},
+        {"echo \"conv.exe : « $1 » n'est pas une image GIF\" >&2\nexit 1", false,
+         "conv.exe : « a.gif » n'est pas une image GIF"},
+        {"printf 'un\\r\\n\\n  deux  \\n' >&2\nexit 1", false, "un\ndeux"},
+        {"exit 3", false, "conv.exe s'est terminé avec le code 3."},
+        {"kill -9 $$", false, "conv.exe a été arrêté par le signal 9."},
+        // Megabytes on both outputs: the converter still finishes; the first 64 KiB are kept.
+        {"yes 'ligne de sortie' | head -n 400000\nyes 'ligne d erreur' | head -n 400000 >&2\n"
+         "exit 1",
+         false, "ligne de sortie\nligne de sortie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        sandbox.installScript("conv.exe", c.script);
+        const frame::Converter converter = frame::launchConverter(
+            sandbox.programFolder(), "conv.exe", {"a.gif"}, frame::WindowMode::Hidden);
+        frame::testing::waitForConverters();
+        ASSERT_TRUE(converter.hasEnded());
+        EXPECT_EQ(converter.succeeded(), c.succeeded);
+        EXPECT_TRUE(converter.messages().startsWith(c.messages))
+            << converter.messages().left(200).toStdString();
+        EXPECT_LE(converter.messages().size(), 64 * 1024 + 1);
+    }
+}
+
+TEST(Launch, WatchReportsTheEndOnceWhileEventsRun) {
+    Sandbox sandbox;
+    sandbox.installScript("conv.exe", "sleep 0.3\nexit 1");
+    QObject owner;
+    int calls = 0;
+    bool succeeded = true;
+    new frame::ConverterWatch(
+        frame::launchConverter(sandbox.programFolder(), "conv.exe", {}, frame::WindowMode::Hidden),
+        [&](const frame::Converter& ended) {
+            ++calls;
+            succeeded = ended.succeeded();
+        },
+        &owner);
+    EXPECT_EQ(calls, 0); // the launch returned at once
+    EXPECT_TRUE(frame::testing::processEventsUntil([&] { return calls > 0; }));
+    EXPECT_FALSE(succeeded);
+    // It reported once and then went away.
+    EXPECT_TRUE(frame::testing::processEventsUntil(
+        [&] { return owner.findChildren<frame::ConverterWatch*>().isEmpty(); }));
+    EXPECT_EQ(calls, 1);
+}
+
 } // namespace

@@ -146,4 +146,55 @@ TEST_F(Morvath, TextIsEmptyWhileTheDialogIsOpen) {
     EXPECT_EQ(seen, "");
 }
 
+// The window shows where the result goes at once and goes on working; when the converter then
+// fails, Text1 says so with the converter's message instead. A converter writing megabytes is
+// not held up by them.
+TEST_F(Morvath, AConverterThatFailsAfterStartingIsShownAsAFailure) {
+    const QString chosen = frame::paths::toWindows(sandbox.writeFile("images/a.gif", "GIF"));
+    const QString resultat = "Résultat en " + frame::paths::toWindows(sandbox.root() + "/images");
+    struct Case {
+        const char* what;
+        QByteArray script;
+        QString shown; // once the converter has ended
+    };
+    const Case cases[] = {
+        {"succeeds", "sleep 0.3", resultat},
+        {"fails",
+         "sleep 0.3\necho \"Gif2wpg.exe : « $1 » : ce fichier n'est pas une image GIF\" >&2\nexit 1",
+         "Échec de la conversion : Gif2wpg.exe : « " + sandbox.root() +
+             "/images/a.gif » : ce fichier n'est pas une image GIF"},
+        {"writes megabytes, then fails",
+         "yes 'bla bla bla' | head -n 500000\necho 'Gif2wpg.exe : disque plein' >&2\nexit 1",
+         "Échec de la conversion : bla bla bla"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox.installScript("Gif2wpg.exe", c.script);
+        platform.answerDialog(chosen);
+        pressOpen();
+        EXPECT_EQ(text1()->text(), resultat); // at once, while the converter runs
+        frame::testing::waitForConverters();
+        if (c.shown == resultat) {
+            // Long enough for a watch to have reported.
+            frame::testing::processEventsUntil([] { return false; }, 500);
+        }
+        EXPECT_TRUE(frame::testing::processEventsUntil(
+            [&] { return text1()->text().startsWith(c.shown); }))
+            << text1()->text().left(200).toStdString();
+    }
+}
+
+// Text1 speaks of the last press only: an earlier converter that fails later stays silent.
+TEST_F(Morvath, OnlyTheLastPressReportsInText1) {
+    sandbox.installScript("Gif2wpg.exe",
+                          "case \"$1\" in *lent*) sleep 0.5; echo lent >&2; exit 1;; esac");
+    platform.answerDialog(frame::paths::toWindows(sandbox.writeFile("images/lent.gif", "GIF")));
+    pressOpen();
+    platform.answerDialog(frame::paths::toWindows(sandbox.writeFile("vite/b.gif", "GIF")));
+    pressOpen();
+    frame::testing::waitForConverters();
+    frame::testing::processEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(text1()->text(), "Résultat en " + frame::paths::toWindows(sandbox.root() + "/vite"));
+}
+
 } // namespace

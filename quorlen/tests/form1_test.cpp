@@ -451,6 +451,46 @@ TEST(Quorlen, MissingConverterGivesNoMessageAndNoResult) {
     EXPECT_TRUE(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files).isEmpty());
 }
 
+// The window does not wait for its converter; one that ends with a failure shows its lines in a
+// message box, and one that succeeds shows nothing.
+TEST(Quorlen, AConverterThatFailsShowsItsLines) {
+    Session run;
+    run.sandbox.installScript(
+        "Gif2Jpg.exe", "sleep 0.3\ncase \"$2\" in\n"
+                       "  *chat*) echo \"Gif2Jpg.exe : « $2 » : image GIF endommagée\" >&2\n"
+                       "          echo \"Gif2Jpg.exe : 1 fichier sur 1 non converti\" >&2\n"
+                       "          exit 1;;\nesac");
+    run.choose(run.sandbox.writeFile("images/chat.gif", "GIF"));
+    EXPECT_NE(run.lastCommandLine(), ""); // started, and the press is over
+    EXPECT_TRUE(run.platform.errors().isEmpty());
+    EXPECT_TRUE(frame::testing::processEventsUntil([&] { return !run.platform.errors().isEmpty(); }));
+    EXPECT_EQ(run.platform.errors(),
+              QStringList{"Échec de la conversion :\nGif2Jpg.exe : « chat.gif » : image GIF "
+                          "endommagée\nGif2Jpg.exe : 1 fichier sur 1 non converti"});
+
+    run.choose(run.sandbox.writeFile("images/chien.gif", "GIF"));
+    frame::testing::waitForConverters();
+    frame::testing::processEventsUntil([] { return false; }, 500);
+    EXPECT_EQ(run.platform.errors().size(), 1);
+}
+
+// A name that the Windows form cannot carry is refused with a message, as in every program, and
+// the press ends like a cancel.
+TEST(Quorlen, ANameHoldingABackslashIsRefusedAloud) {
+    Session run;
+    run.sandbox.installRecorder("Gif2Jpg.exe");
+    const QString native = run.sandbox.writeFile("images/un\\deux.gif", "GIF");
+    run.platform.answerDialogNative(native);
+    run.pressOpen();
+
+    EXPECT_EQ(run.lastCommandLine(), "");
+    ASSERT_EQ(run.platform.errors().size(), 1);
+    EXPECT_TRUE(run.platform.errors()[0].contains("« " + native + " »"));
+    EXPECT_TRUE(run.platform.errors()[0].contains("barre oblique inverse"));
+    EXPECT_TRUE(run.sandbox.calls("Gif2Jpg.exe").empty());
+    EXPECT_FALSE(QFile::exists(run.inProgram("un\\deux.gif")));
+}
+
 #if defined(GIF2JPG) && defined(JPG2GIF)
 
 void installConverter(const Session& run, const QString& built, const QString& name) {

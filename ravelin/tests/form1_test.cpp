@@ -405,6 +405,29 @@ TEST_F(Ravelin, BatchWithoutGifsOrOverTheProgramFolderDestroysNothing) {
               listHeader + (sandbox.programFolder() + "\\temp.gif\r\n").toUtf8());
 }
 
+// Files whose names hold a backslash cannot be handed on: the batch lists them as failed, says
+// why in a message box, and converts the others.
+TEST_F(Ravelin, BatchListsNamesHoldingABackslash) {
+    installConverter();
+    preparePicture(4, 4);
+    const QString a = file("lot/a.gif");
+    const QString folder = sandbox.root() + "/lot";
+    sandbox.writeFile("lot/b\\c.gif", "GIF89a");
+    startProgram();
+    child<QCheckBox>("Check1")->setChecked(true);
+
+    choose(a);
+    EXPECT_EQ(text("Text4"), "a");
+    EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+    EXPECT_EQ(platform.errors(),
+              QStringList{"Le chemin « " + folder +
+                          "/b\\c.gif » contient une barre oblique inverse (\\) et ne peut pas "
+                          "s'écrire sous la forme Windows\n(erreur 22)"});
+    EXPECT_TRUE(QImage(outputFolder() + "/a.bmp").size() == QSize(4, 4));
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"),
+              listHeader + (frame::paths::toWindows(folder) + "\\b\\c.gif\r\n").toUtf8());
+}
+
 TEST_F(Ravelin, CloseBoxAndQuitRunTheSameUnloadStep) {
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox);

@@ -371,6 +371,7 @@ TEST_F(Tassock, AConverterThatCannotStartChangesNothing) {
 }
 
 TEST_F(Tassock, ReportWithoutAnomalyLeavesNoList) {
+    form.reset(); // one Tassock at a time: these runs have windows of their own
     sandbox.installScript("simplgif.exe", writesItsOutput);
     for (const int conversions : {0, 3}) {
         SCOPED_TRACE(conversions);
@@ -432,6 +433,7 @@ TEST_F(Tassock, AnOutputLeftByAnEarlierRunIsNoSuccess) {
         {"converter writes nothing", "exit 1", true},
         {"converter rewrites the file", writesItsOutput, false},
     };
+    form.reset(); // one Tassock at a time: these runs have windows of their own
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);
         sandbox.installScript("simplgif.exe", testCase.converter);
@@ -472,6 +474,108 @@ TEST_F(Tassock, ASourceMissingTwiceIsListedTwice) {
     quit();
     EXPECT_EQ(report(), reportOf({"d:\\images\\ballon.gif", "d:\\images\\autre.gif",
                                   "d:\\images\\ballon.gif"}));
+    EXPECT_EQ(platform.beeps(), 1);
+}
+
+// Conversion 1 of 1ab.gif and conversion 11 of ab.gif both write 11ab.gif: the later one
+// replaces the earlier one's output, which the report lists.
+TEST_F(Tassock, AnOutputReplacedByALaterConversionOfTheRunIsListed) {
+    sandbox.installScript("simplgif.exe", writesItsOutput);
+    putFile("d:\\images\\1ab.gif");
+    putFile("d:\\images\\x.gif");
+    putFile("d:\\images\\ab.gif");
+    convert("d:\\images\\1ab.gif");
+    for (int k = 2; k <= 10; ++k) {
+        convert("d:\\images\\x.gif");
+    }
+    convert("d:\\images\\ab.gif");
+    ASSERT_TRUE(QFile::exists(temp() + "/11ab.gif"));
+    quit();
+    EXPECT_EQ(report(), reportOf({"d:\\images\\1ab.gif"}));
+    EXPECT_EQ(platform.beeps(), 1);
+}
+
+// When the later conversion of the same name failed, the file is the earlier one's output.
+TEST_F(Tassock, AnOutputIsNotReplacedByALaterConversionThatFailed) {
+    sandbox.installScript("simplgif.exe", "case \"$1\" in *ab.gif) case \"$1\" in *1ab.gif) ;; "
+                                          "*) exit 1;; esac;; esac\n" +
+                                              writesItsOutput);
+    putFile("d:\\images\\1ab.gif");
+    putFile("d:\\images\\x.gif");
+    putFile("d:\\images\\ab.gif");
+    convert("d:\\images\\1ab.gif");
+    for (int k = 2; k <= 10; ++k) {
+        convert("d:\\images\\x.gif");
+    }
+    convert("d:\\images\\ab.gif");
+    quit();
+    EXPECT_EQ(report(), reportOf({"d:\\images\\ab.gif"}));
+}
+
+// A second Tassock while one runs would number its outputs from 1 as well: it says so and ends
+// without touching anything. The lock goes with the run that held it, even while a converter
+// that this run started goes on.
+TEST_F(Tassock, OneTassockAtATime) {
+    sandbox.installScript("simplgif.exe", "sleep 1.5\n" + writesItsOutput);
+    putFile("d:\\images\\ballon.gif");
+    platform.answerDialog("d:\\images\\ballon.gif");
+    button("Command1")->click(); // the converter runs on
+
+    const QByteArray userList = "la liste d'un autre Tassock\r\n";
+    frame::testing::writeNativeFile(reportPath(), userList);
+    {
+        Form1 second(platform);
+        second.start();
+        ASSERT_EQ(platform.errors().size(), 1);
+        EXPECT_TRUE(platform.errors()[0].startsWith("Tassock est déjà ouvert."));
+        EXPECT_TRUE(second.isUnloaded());
+        EXPECT_FALSE(second.isVisible());
+        second.close();
+    }
+    EXPECT_EQ(report(), userList);
+    EXPECT_EQ(platform.beeps(), 0);
+
+    // The first run ends while its converter still works; the next run starts all the same.
+    form.reset();
+    ASSERT_EQ(frame::runningConverters(), 1);
+    Form1 next(platform);
+    next.start();
+    EXPECT_FALSE(next.isUnloaded());
+    EXPECT_EQ(platform.errors().size(), 1);
+    next.close();
+}
+
+// The lock file of an earlier run (crashed or not) holds no lock: it never blocks.
+TEST_F(Tassock, ALockFileLeftBehindDoesNotBlock) {
+    form->close();
+    form.reset();
+    ASSERT_TRUE(QFile::exists(temp() + "/Tassock.lock"));
+    Form1 next(platform);
+    next.start();
+    EXPECT_FALSE(next.isUnloaded());
+    EXPECT_TRUE(next.isVisible());
+    EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+// A batch tells of the files whose names hold a backslash, which cannot be converted, and the
+// report lists them.
+TEST_F(Tassock, BatchReportsNamesHoldingABackslash) {
+    sandbox.installScript("simplgif.exe", writesItsOutput);
+    const QString a = putFile("d:\\lot\\a.gif");
+    const QString folder = QFileInfo(a).path();
+    frame::testing::writeNativeFile(folder + "/x\\y.gif", "GIF");
+    frame::testing::writeNativeFile(folder + "/b\\c.gif", "GIF");
+    check1()->setChecked(true);
+    convert("d:\\lot\\a.gif");
+    EXPECT_EQ(caption(), "&Ouvrir");
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_TRUE(platform.errors()[0].contains("« " + folder + "/b\\c.gif », « " + folder +
+                                              "/x\\y.gif »"))
+        << platform.errors()[0].toStdString();
+    EXPECT_TRUE(platform.errors()[0].contains("barre oblique inverse"));
+    EXPECT_TRUE(QFile::exists(temp() + "/1a.gif"));
+    quit();
+    EXPECT_EQ(report(), reportOf({"d:\\lot\\b\\c.gif", "d:\\lot\\x\\y.gif"}));
     EXPECT_EQ(platform.beeps(), 1);
 }
 

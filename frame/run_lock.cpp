@@ -1,0 +1,42 @@
+#include "frame/run_lock.h"
+
+#include "frame/failure.h"
+#include "frame/paths.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frame {
+
+RunLock::RunLock(const QString& path, const QString& busyMessage) {
+    const QByteArray native = QFile::encodeName(paths::toNative(path));
+    // Without blocking: a fifo planted under the name must not hold the program up.
+    file_ = ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                   0644);
+    if (file_ < 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir"), path);
+    }
+    struct stat info {};
+    if (::fstat(file_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file_);
+        throw Failure::fromErrno(EINVAL, QStringLiteral("Impossible d'ouvrir"), path);
+    }
+    if (::flock(file_, LOCK_EX | LOCK_NB) != 0) {
+        const int number = errno;
+        ::close(file_);
+        if (number == EWOULDBLOCK) {
+            throw Failure(number, busyMessage);
+        }
+        throw Failure::fromErrno(number, QStringLiteral("Impossible de verrouiller"), path);
+    }
+}
+
+RunLock::~RunLock() {
+    ::close(file_);
+}
+
+} // namespace frame
