@@ -15,8 +15,8 @@ namespace frame {
 RunLock::RunLock(const QString& path, const QString& busyMessage) {
     const QByteArray native = QFile::encodeName(paths::toNative(path));
     // Without blocking: a fifo planted under the name must not hold the program up.
-    file_ = ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                   0644);
+    file_ =
+        ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
     if (file_ < 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir"), path);
     }

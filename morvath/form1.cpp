@@ -67,8 +67,9 @@ void Form1::Command1_Click() {
         *gif2wpg,
         [this](const frame::Converter& ended) {
             if (!ended.succeeded()) {
-                Text1->setText(QStringLiteral("Échec de la conversion : ") +
-                               QString(ended.messages()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+                Text1->setText(
+                    QStringLiteral("Échec de la conversion : ") +
+                    QString(ended.messages()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
             }
         },
         this);

@@ -160,7 +160,8 @@ TEST_F(Morvath, AConverterThatFailsAfterStartingIsShownAsAFailure) {
     const Case cases[] = {
         {"succeeds", "sleep 0.3", resultat},
         {"fails",
-         "sleep 0.3\necho \"Gif2wpg.exe : « $1 » : ce fichier n'est pas une image GIF\" >&2\nexit 1",
+         "sleep 0.3\necho \"Gif2wpg.exe : « $1 » : ce fichier n'est pas une image GIF\" >&2\nexit "
+         "1",
          "Échec de la conversion : Gif2wpg.exe : « " + sandbox.root() +
              "/images/a.gif » : ce fichier n'est pas une image GIF"},
         {"writes megabytes, then fails",
@@ -178,9 +179,9 @@ TEST_F(Morvath, AConverterThatFailsAfterStartingIsShownAsAFailure) {
             // Long enough for a watch to have reported.
             frame::testing::processEventsUntil([] { return false; }, 500);
         }
-        EXPECT_TRUE(frame::testing::processEventsUntil(
-            [&] { return text1()->text().startsWith(c.shown); }))
-            << text1()->text().left(200).toStdString();
+        EXPECT_TRUE(frame::testing::processEventsUntil([&] {
+            return text1()->text().startsWith(c.shown);
+        })) << text1()->text().left(200).toStdString();
     }
 }
 

@@ -455,15 +455,16 @@ TEST(Quorlen, MissingConverterGivesNoMessageAndNoResult) {
 // message box, and one that succeeds shows nothing.
 TEST(Quorlen, AConverterThatFailsShowsItsLines) {
     Session run;
-    run.sandbox.installScript(
-        "Gif2Jpg.exe", "sleep 0.3\ncase \"$2\" in\n"
-                       "  *chat*) echo \"Gif2Jpg.exe : « $2 » : image GIF endommagée\" >&2\n"
-                       "          echo \"Gif2Jpg.exe : 1 fichier sur 1 non converti\" >&2\n"
-                       "          exit 1;;\nesac");
+    run.sandbox.installScript("Gif2Jpg.exe",
+                              "sleep 0.3\ncase \"$2\" in\n"
+                              "  *chat*) echo \"Gif2Jpg.exe : « $2 » : image GIF endommagée\" >&2\n"
+                              "          echo \"Gif2Jpg.exe : 1 fichier sur 1 non converti\" >&2\n"
+                              "          exit 1;;\nesac");
     run.choose(run.sandbox.writeFile("images/chat.gif", "GIF"));
     EXPECT_NE(run.lastCommandLine(), ""); // started, and the press is over
     EXPECT_TRUE(run.platform.errors().isEmpty());
-    EXPECT_TRUE(frame::testing::processEventsUntil([&] { return !run.platform.errors().isEmpty(); }));
+    EXPECT_TRUE(
+        frame::testing::processEventsUntil([&] { return !run.platform.errors().isEmpty(); }));
     EXPECT_EQ(run.platform.errors(),
               QStringList{"Échec de la conversion :\nGif2Jpg.exe : « chat.gif » : image GIF "
                           "endommagée\nGif2Jpg.exe : 1 fichier sur 1 non converti"});

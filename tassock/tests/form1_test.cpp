@@ -478,38 +478,44 @@ TEST_F(Tassock, ASourceMissingTwiceIsListedTwice) {
 }
 
 // Conversion 1 of 1ab.gif and conversion 11 of ab.gif both write 11ab.gif: the later one
-// replaces the earlier one's output, which the report lists.
-TEST_F(Tassock, AnOutputReplacedByALaterConversionOfTheRunIsListed) {
-    sandbox.installScript("simplgif.exe", writesItsOutput);
+// replaces the earlier one's output, which the report lists; when the later one fails, the file
+// is the earlier one's output and the later one is listed.
+TEST_F(Tassock, OutputsOfOneNameWithinARun) {
+    form.reset(); // each case is a run of its own
     putFile("d:\\images\\1ab.gif");
     putFile("d:\\images\\x.gif");
     putFile("d:\\images\\ab.gif");
-    convert("d:\\images\\1ab.gif");
-    for (int k = 2; k <= 10; ++k) {
-        convert("d:\\images\\x.gif");
+    const struct {
+        const char* what;
+        QByteArray converter;
+        QString listed;
+    } cases[] = {
+        {"the later conversion replaces the output", writesItsOutput, "d:\\images\\1ab.gif"},
+        {"the later conversion fails", "case \"$1\" in */ab.gif) exit 1;; esac\n" + writesItsOutput,
+         "d:\\images\\ab.gif"},
+    };
+    int beeps = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        sandbox.installScript("simplgif.exe", testCase.converter);
+        Form1 window(platform);
+        window.start();
+        auto choose = [&](const QString& path) {
+            platform.answerDialog(path);
+            window.findChild<QPushButton*>("Command1")->click();
+            frame::testing::waitForConverters();
+        };
+        choose("d:\\images\\1ab.gif");
+        for (int k = 2; k <= 10; ++k) {
+            choose("d:\\images\\x.gif");
+        }
+        choose("d:\\images\\ab.gif");
+        ASSERT_TRUE(QFile::exists(temp() + "/11ab.gif"));
+        window.close();
+        EXPECT_EQ(report(), reportOf({testCase.listed}));
+        EXPECT_EQ(platform.beeps(), ++beeps);
+        QFile::remove(temp() + "/11ab.gif");
     }
-    convert("d:\\images\\ab.gif");
-    ASSERT_TRUE(QFile::exists(temp() + "/11ab.gif"));
-    quit();
-    EXPECT_EQ(report(), reportOf({"d:\\images\\1ab.gif"}));
-    EXPECT_EQ(platform.beeps(), 1);
-}
-
-// When the later conversion of the same name failed, the file is the earlier one's output.
-TEST_F(Tassock, AnOutputIsNotReplacedByALaterConversionThatFailed) {
-    sandbox.installScript("simplgif.exe", "case \"$1\" in *ab.gif) case \"$1\" in *1ab.gif) ;; "
-                                          "*) exit 1;; esac;; esac\n" +
-                                              writesItsOutput);
-    putFile("d:\\images\\1ab.gif");
-    putFile("d:\\images\\x.gif");
-    putFile("d:\\images\\ab.gif");
-    convert("d:\\images\\1ab.gif");
-    for (int k = 2; k <= 10; ++k) {
-        convert("d:\\images\\x.gif");
-    }
-    convert("d:\\images\\ab.gif");
-    quit();
-    EXPECT_EQ(report(), reportOf({"d:\\images\\ab.gif"}));
 }
 
 // A second Tassock while one runs would number its outputs from 1 as well: it says so and ends
@@ -569,8 +575,8 @@ TEST_F(Tassock, BatchReportsNamesHoldingABackslash) {
     convert("d:\\lot\\a.gif");
     EXPECT_EQ(caption(), "&Ouvrir");
     ASSERT_EQ(platform.errors().size(), 1);
-    EXPECT_TRUE(platform.errors()[0].contains("« " + folder + "/b\\c.gif », « " + folder +
-                                              "/x\\y.gif »"))
+    EXPECT_TRUE(
+        platform.errors()[0].contains("« " + folder + "/b\\c.gif », « " + folder + "/x\\y.gif »"))
         << platform.errors()[0].toStdString();
     EXPECT_TRUE(platform.errors()[0].contains("barre oblique inverse"));
     EXPECT_TRUE(QFile::exists(temp() + "/1a.gif"));
