@@ -32,14 +32,23 @@ namespace {
 class LongRun : public Form1 {
 public:
     LongRun(frame::Platform& platform, qsizetype conversions, frame::files::FileTime started)
-        : Form1(platform) {
-        ctli = conversions;
-        for (qsizetype k = 1; k <= conversions; ++k) {
+        : Form1(platform), conversions_(conversions), started_(started) {}
+
+protected:
+    // The window's own Load step (which takes the run's lock), then the made-up run.
+    void load() override {
+        Form1::load();
+        ctli = conversions_;
+        for (qsizetype k = 1; k <= conversions_; ++k) {
             sources.append(QStringLiteral("d:\\images\\dossier %1\\photo_%1.gif").arg(k));
             cibles.append(QStringLiteral("c:\\windows\\temp\\%1photo_.gif").arg(k));
-            debuts.push_back(started);
+            debuts.push_back(started_);
         }
     }
+
+private:
+    qsizetype conversions_;
+    frame::files::FileTime started_;
 };
 
 void touch(const QByteArray& path, time_t when) {
@@ -110,7 +119,7 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
         lookups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
         LongRun window(platform, conversions, started);
-        window.start(); // takes the run's lock, without which the report is not written
+        window.start();
         timer.restart();
         window.close();
         reports.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
