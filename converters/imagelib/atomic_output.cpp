@@ -2,6 +2,7 @@
 
 #include "failure.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -16,45 +17,78 @@ namespace imagelib {
 
 namespace {
 
-// The temporary file being written, for the signal handler: a fixed buffer, since a handler may
-// not allocate.
-char pending_temporary[4096];
+// The temporary files being written, for the signal handler: fixed buffers, since a handler may
+// not allocate. A batch writes several outputs at once, each in a slot of its own; a slot is
+// `ready` once its name is complete, and only then does the handler remove that file.
+constexpr std::size_t slot_count = 64;
+enum SlotState : int { slot_free, slot_filling, slot_ready };
+char pending_temporaries[slot_count][PATH_MAX];
+std::atomic<int> slot_states[slot_count];
 
 extern "C" void remove_pending_and_die(int signal_number) {
-    if (pending_temporary[0] != '\0') {
-        unlink(pending_temporary);
+    for (std::size_t slot = 0; slot < slot_count; ++slot) {
+        if (slot_states[slot].load() == slot_ready) {
+            unlink(pending_temporaries[slot]);
+        }
     }
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
 
-void watch_for_signals(const std::string& temporary) {
-    if (temporary.size() >= sizeof pending_temporary) {
-        return;
+// Returns the slot that now holds the name, or -1 when none is free (or the name is too long):
+// that file is then left behind by a signal, as nothing else would go wrong.
+int watch_for_signals(const std::string& temporary) {
+    static const bool installed = [] {
+        for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(signal_number, remove_pending_and_die);
+        }
+        return true;
+    }();
+    (void)installed;
+    if (temporary.size() >= PATH_MAX) {
+        return -1;
     }
-    std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        std::signal(signal_number, remove_pending_and_die);
+    for (std::size_t slot = 0; slot < slot_count; ++slot) {
+        int expected = slot_free;
+        if (slot_states[slot].compare_exchange_strong(expected, slot_filling)) {
+            std::memcpy(pending_temporaries[slot], temporary.c_str(), temporary.size() + 1);
+            slot_states[slot].store(slot_ready);
+            return static_cast<int>(slot);
+        }
     }
+    return -1;
 }
 
-void stop_watching() {
-    pending_temporary[0] = '\0';
+void stop_watching(int slot) {
+    if (slot >= 0) {
+        slot_states[slot].store(slot_free);
+    }
 }
 
 [[noreturn]] void fail_writing(int error_number) {
     throw Failure("écriture impossible : " + describe_errno(error_number));
 }
 
-// The permissions a newly created file gets: those of the file it replaces, or 0666 less umask.
-mode_t permissions_for(const std::filesystem::path& target) {
+// 0666 less the umask, the mode of an ordinary new file. The umask can only be read by setting
+// it, so it is read once, before any other thread could create a file meanwhile.
+mode_t ordinary_mode() {
+    static const mode_t mode = [] {
+        const mode_t mask = umask(0);
+        umask(mask);
+        return 0666 & ~mask;
+    }();
+    return mode;
+}
+
+// The permissions the output gets: those of the regular file it replaces, if any, else the
+// ordinary ones. A file under a free name is new, whatever the name it avoided.
+mode_t permissions_for(const std::filesystem::path& target, OutputKind kind) {
     struct stat status {};
-    if (stat(target.c_str(), &status) == 0) {
+    if (kind == OutputKind::replaces_target && stat(target.c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode)) {
         return status.st_mode & 07777;
     }
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return ordinary_mode();
 }
 
 std::filesystem::path numbered_name(const std::filesystem::path& target, int number) {
@@ -108,21 +142,25 @@ std::string temporary_pattern(const std::filesystem::path& target) {
 
 } // namespace
 
-AtomicOutput::AtomicOutput(const std::filesystem::path& target) : target_(target) {
+void prepare_outputs() {
+    ordinary_mode();
+}
+
+AtomicOutput::AtomicOutput(const std::filesystem::path& target, OutputKind kind) : target_(target) {
     std::string pattern = temporary_pattern(target);
     const int descriptor = mkstemp(pattern.data());
     if (descriptor < 0) {
         fail_writing(errno);
     }
     temporary_ = pattern;
-    watch_for_signals(pattern);
-    fchmod(descriptor, permissions_for(target));
+    slot_ = watch_for_signals(pattern);
+    fchmod(descriptor, permissions_for(target, kind));
     stream_ = fdopen(descriptor, "wb");
     if (stream_ == nullptr) {
         const int error_number = errno;
         close(descriptor);
         unlink(temporary_.c_str());
-        stop_watching();
+        stop_watching(slot_);
         fail_writing(error_number);
     }
     std::setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size());
@@ -134,15 +172,19 @@ AtomicOutput::~AtomicOutput() {
     }
     if (!placed_) {
         unlink(temporary_.c_str());
-        stop_watching();
+        stop_watching(slot_);
     }
 }
 
 void AtomicOutput::finish_writing() {
+    if (stream_ == nullptr) {
+        return;
+    }
     const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
     const int error_number = errno;
     const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
+    buffer_ = {};
     if (!written || !closed) {
         fail_writing(written ? errno : error_number);
     }
@@ -154,7 +196,7 @@ void AtomicOutput::replace_target() {
         fail_writing(errno);
     }
     placed_ = true;
-    stop_watching();
+    stop_watching(slot_);
 }
 
 std::filesystem::path AtomicOutput::place_under_free_name() {
@@ -163,7 +205,7 @@ std::filesystem::path AtomicOutput::place_under_free_name() {
         const std::filesystem::path name = numbered_name(target_, number);
         if (rename_if_free(temporary_, name)) {
             placed_ = true;
-            stop_watching();
+            stop_watching(slot_);
             return name;
         }
     }

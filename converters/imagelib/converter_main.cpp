@@ -1,13 +1,16 @@
 #include "converter_main.h"
 
 #include "atomic_output.h"
+#include "batch.h"
 #include "failure.h"
 #include "file_patterns.h"
 
 #include <algorithm>
 #include <clocale>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -25,9 +28,9 @@ constexpr int status_usage = 2;
 
 void print_help(const ConverterInfo& info) {
     std::cout << "Utilisation : " << info.name << ' ' << info.usage << "\n\n"
-              << info.about
-              << "\n\nOptions :\n"
-                 "  --help     affiche cette aide\n"
+              << info.about << "\n\nOptions :\n"
+              << (info.options != nullptr ? info.options : "")
+              << "  --help     affiche cette aide\n"
                  "  --version  affiche la version\n\n"
                  "Statut de sortie : 0 quand tout est converti, 1 quand un fichier a échoué,\n"
                  "2 quand la ligne de commande est fausse.\n";
@@ -60,20 +63,34 @@ Arguments read_arguments(int argc, char** argv, const OptionReader& read_option)
     return arguments;
 }
 
-// Runs one conversion step, turning every failure into a French line on standard error.
-bool attempt(const ConverterInfo& info, const std::string& file,
-             const std::function<void()>& step) {
+// A failed step: the file it concerns and the French reason.
+struct Problem {
+    std::string file;
+    std::string reason;
+};
+
+// Runs one conversion step about `file`; returns what went wrong, if anything.
+std::optional<Problem> problem_in(const std::string& file, const std::function<void()>& step) {
     try {
         step();
-        return true;
+        return std::nullopt;
     } catch (const Failure& failure) {
-        report_failure(info, file, failure.what());
+        return Problem{file, failure.what()};
     } catch (const std::bad_alloc&) {
-        report_failure(info, file, "mémoire insuffisante");
+        return Problem{file, "mémoire insuffisante"};
     } catch (const std::filesystem::filesystem_error& error) {
-        report_failure(info, file, describe_errno(error.code().value()));
+        return Problem{file, describe_errno(error.code().value())};
     }
-    return false;
+}
+
+// Runs one conversion step, turning a failure into a French line on standard error.
+bool attempt(const ConverterInfo& info, const std::string& file,
+             const std::function<void()>& step) {
+    const std::optional<Problem> problem = problem_in(file, step);
+    if (problem) {
+        report_failure(info, problem->file, problem->reason);
+    }
+    return !problem;
 }
 
 // Parses the command line and handles --help, --version and usage errors; returns the file
@@ -82,6 +99,7 @@ std::variant<std::vector<std::string>, int> prepare(const ConverterInfo& info, i
                                                     char** argv, const OptionReader& read_option,
                                                     std::size_t wanted_files) {
     std::setlocale(LC_ALL, "");
+    prepare_outputs();
     try {
         Arguments arguments = read_arguments(argc, argv, read_option);
         if (arguments.help) {
@@ -114,6 +132,22 @@ std::filesystem::path output_beside(const std::filesystem::path& source,
     return output;
 }
 
+// Reads the source and writes the result under a temporary name: a failure to read names the
+// source, a failure to write names the output.
+std::optional<Problem> convert(const Conversion& conversion, const std::filesystem::path& source,
+                               const std::filesystem::path& target, OutputKind kind,
+                               std::unique_ptr<AtomicOutput>& output) {
+    WriteStep write;
+    if (auto problem = problem_in(source.string(), [&] { write = conversion(source); })) {
+        return problem;
+    }
+    return problem_in(target.string(), [&] {
+        output = std::make_unique<AtomicOutput>(target, kind);
+        write(output->stream());
+        output->finish_writing();
+    });
+}
+
 } // namespace
 
 int run_source_target(const ConverterInfo& info, int argc, char** argv,
@@ -123,13 +157,16 @@ int run_source_target(const ConverterInfo& info, int argc, char** argv,
         return *status;
     }
     const auto& files = std::get<std::vector<std::string>>(prepared);
-    const bool done = attempt(info, files[0], [&] {
-        const WriteStep write = conversion(files[0]);
-        AtomicOutput output(files[1]);
-        write(output.stream());
-        output.replace_target();
-    });
-    return done ? status_done : status_failed;
+    std::unique_ptr<AtomicOutput> output;
+    std::optional<Problem> problem =
+        convert(conversion, files[0], files[1], OutputKind::replaces_target, output);
+    if (!problem) {
+        problem = problem_in(files[1], [&] { output->replace_target(); });
+    }
+    if (problem) {
+        report_failure(info, problem->file, problem->reason);
+    }
+    return problem ? status_failed : status_done;
 }
 
 int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::string& extension,
@@ -150,14 +187,30 @@ int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::st
             }
         });
     }
-    for (const auto& source : sources) {
-        all_done &= attempt(info, source.string(), [&] {
-            const WriteStep write = conversion(source);
-            AtomicOutput output(output_beside(source, extension));
-            write(output.stream());
-            output.place_under_free_name();
+    // Sources are converted on every core, each into a temporary file; the files are then named
+    // in the sources' order, so that the free names and the messages come as one by one.
+    std::vector<std::optional<Problem>> problems(sources.size());
+    std::vector<std::unique_ptr<AtomicOutput>> outputs(sources.size());
+    const auto target_of = [&](std::size_t item) {
+        return output_beside(sources[item], extension);
+    };
+    run_batch(
+        sources.size(),
+        [&](std::size_t item) {
+            problems[item] = convert(conversion, sources[item], target_of(item),
+                                     OutputKind::takes_free_name, outputs[item]);
+        },
+        [&](std::size_t item) {
+            if (!problems[item]) {
+                problems[item] = problem_in(target_of(item).string(),
+                                            [&] { outputs[item]->place_under_free_name(); });
+            }
+            outputs[item].reset();
+            if (problems[item]) {
+                report_failure(info, problems[item]->file, problems[item]->reason);
+                all_done = false;
+            }
         });
-    }
     return all_done ? status_done : status_failed;
 }
 

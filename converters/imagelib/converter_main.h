@@ -9,9 +9,10 @@ namespace imagelib {
 
 // What a converter says about itself in its help.
 struct ConverterInfo {
-    const char* name;  // the program's file name, which starts every message
-    const char* usage; // the arguments, after the name
-    const char* about; // what it does, in a few French lines
+    const char* name;              // the program's file name, which starts every message
+    const char* usage;             // the arguments, after the name
+    const char* about;             // what it does, in a few French lines
+    const char* options = nullptr; // the converter's own options, lines ending in "\n"
 };
 
 // Writes the converted picture into the output file.
@@ -32,7 +33,9 @@ int run_source_target(const ConverterInfo& info, int argc, char** argv,
                       const Conversion& conversion);
 
 // The main of a converter given FILE...: each result goes beside its source, under the source's
-// name with `extension` in place of its own, or the first free numbered form of that name.
+// name with `extension` in place of its own, or the first free numbered form of that name. The
+// files are converted on every core; the outputs get their names, and failures their message
+// lines, in the order of the arguments. `conversion` is called from several threads at once.
 int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::string& extension,
                  const Conversion& conversion, const OptionReader& read_option = nullptr);
 

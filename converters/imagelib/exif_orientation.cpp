@@ -37,9 +37,17 @@ private:
 
 } // namespace
 
+namespace {
+constexpr std::size_t exif_header = 6; // "Exif\0\0"
+}
+
+bool is_exif(const std::uint8_t* segment, std::size_t length) {
+    return length >= exif_header && std::memcmp(segment, "Exif\0\0", exif_header) == 0;
+}
+
 int exif_orientation(const std::uint8_t* segment, std::size_t length) {
-    constexpr std::size_t header = 6; // "Exif\0\0"
-    if (length < header + 8 || std::memcmp(segment, "Exif\0\0", header) != 0) {
+    constexpr std::size_t header = exif_header;
+    if (length < header + 8 || !is_exif(segment, length)) {
         return 1;
     }
     const std::uint8_t* tiff = segment + header;

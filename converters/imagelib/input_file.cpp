@@ -3,24 +3,39 @@
 #include "failure.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace imagelib {
 
 FileHandle open_input(const std::filesystem::path& path) {
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Opened without blocking, so that a FIFO or a device given by name is refused at once
+    // instead of waiting for a writer; the flag is cleared once the file is known to be regular.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
         throw Failure("lecture impossible : " + describe_errno(errno));
     }
     struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0) {
-        throw Failure("lecture impossible : " + describe_errno(errno));
+    if (fstat(descriptor, &status) != 0) {
+        const int error_number = errno;
+        close(descriptor);
+        throw Failure("lecture impossible : " + describe_errno(error_number));
     }
     if (!S_ISREG(status.st_mode)) {
+        close(descriptor);
         throw Failure("ce n'est pas un fichier ordinaire");
     }
     if (status.st_size == 0) {
+        close(descriptor);
         throw Failure("fichier vide");
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    FileHandle file(fdopen(descriptor, "rb"));
+    if (!file) {
+        const int error_number = errno;
+        close(descriptor);
+        throw Failure("lecture impossible : " + describe_errno(error_number));
     }
     return file;
 }

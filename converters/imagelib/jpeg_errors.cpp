@@ -16,9 +16,11 @@ extern "C" void jump_back(j_common_ptr common) {
 }
 
 // A file whose data ends early is refused, so decoding stops there rather than filling the rest
-// of a picture that may be 128 million pixels.
+// of a picture that may be 128 million pixels: the file itself ends, or the compressed data runs
+// into a marker (an end of image, say) before the picture is complete.
 extern "C" void note_warning(j_common_ptr common, int level) {
-    if (level < 0 && common->err->msg_code == JWRN_JPEG_EOF) {
+    const int code = common->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
         errors_of(common).data_ended_early = true;
         jump_back(common);
     }

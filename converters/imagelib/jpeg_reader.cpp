@@ -46,12 +46,52 @@ extern "C" void limit_scans(j_common_ptr common) {
     }
 }
 
+// APP1 segments carry EXIF, but also XMP and others, in any order: the first EXIF one counts.
 void read_orientation(Decoder& decoder) {
     for (jpeg_saved_marker_ptr marker = decoder.info.marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1) {
+        if (marker->marker == JPEG_APP0 + 1 && is_exif(marker->data, marker->data_length)) {
             decoder.orientation = exif_orientation(marker->data, marker->data_length);
             return;
         }
+    }
+}
+
+// What a libjpeg error code means for the user, in French.
+std::string describe_jpeg_error(int code) {
+    switch (code) {
+    case JERR_NO_SOI:
+        return "ce n'est pas une image JPEG";
+    case JERR_IMAGE_TOO_BIG:
+        return "image trop grande (au plus 16384 pixels de côté)";
+    case JERR_BAD_PRECISION:
+        return "JPEG de plus de 8 bits par composante, non pris en charge";
+    case JERR_EMPTY_IMAGE:
+        return "image de hauteur nulle";
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NO_ARITH_TABLE:
+        return "JPEG à codage arithmétique, non pris en charge";
+    case JERR_OUT_OF_MEMORY:
+        return "mémoire insuffisante";
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+        return "fichier JPEG tronqué";
+    case JERR_NO_IMAGE:
+        return "le fichier JPEG ne contient aucune image";
+    case JERR_BAD_J_COLORSPACE:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_COMPONENT_COUNT:
+        return "espace de couleurs du JPEG non pris en charge";
+    case JERR_NO_HUFF_TABLE:
+    case JERR_NO_QUANT_TABLE:
+    case JERR_BAD_HUFF_TABLE:
+    case JERR_DHT_INDEX:
+    case JERR_DQT_INDEX:
+        return "fichier JPEG endommagé : table de codage absente ou fausse";
+    case JERR_BAD_SAMPLING:
+    case JERR_BAD_MCU_SIZE:
+        return "fichier JPEG endommagé : échantillonnage des couleurs invalide";
+    default:
+        return "fichier JPEG endommagé";
     }
 }
 
@@ -148,14 +188,7 @@ RgbPicture read_jpeg(const std::filesystem::path& path) {
             throw Failure("fichier JPEG refusé : plus de " + std::to_string(max_scans) +
                           " passes progressives");
         }
-        if (decoder.errors.manager.msg_code == JERR_IMAGE_TOO_BIG) {
-            throw Failure("image trop grande (au plus 16384 pixels de côté)");
-        }
-        if (decoder.errors.manager.msg_code == JERR_NO_SOI) {
-            throw Failure("ce n'est pas une image JPEG");
-        }
-        throw Failure("fichier JPEG endommagé (erreur libjpeg " +
-                      std::to_string(decoder.errors.manager.msg_code) + ")");
+        throw Failure(describe_jpeg_error(decoder.errors.manager.msg_code));
     }
     apply_orientation(decoder.picture, decoder.orientation);
     return std::move(decoder.picture);

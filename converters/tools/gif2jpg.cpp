@@ -2,6 +2,7 @@
 #include "gif_reader.h"
 #include "jpeg_writer.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -14,11 +15,12 @@ const imagelib::ConverterInfo info{
     "écrit à côté du GIF sous son nom suivi de .jpg. Un fichier de ce nom déjà présent est\n"
     "gardé : le JPEG prend alors le premier nom libre « nom (2).jpg », « nom (3).jpg »...\n"
     "Un FICHIER peut être un motif avec * et ?, cherché sans égard à la casse.\n"
-    "Les pixels transparents deviennent blancs.\n\n"
-    "  -qN        qualité JPEG, de 0 à 100"};
+    "Les pixels transparents deviennent blancs, comme la partie de l'écran logique que l'image\n"
+    "ne couvre pas. Les fichiers sont convertis sur tous les processeurs à la fois.",
+    "  -qN        qualité JPEG, de 0 à 100 (une seule fois)\n"};
 
-// -q followed by 0 to 100 in decimal digits.
-bool read_quality(const std::string& argument, int& quality) {
+// -q followed by 0 to 100 in decimal digits, given once.
+bool read_quality(const std::string& argument, std::optional<int>& quality) {
     if (!argument.starts_with("-q")) {
         return false;
     }
@@ -34,6 +36,10 @@ bool read_quality(const std::string& argument, int& quality) {
         throw imagelib::UsageError("qualité invalide « " + argument +
                                    " » : il faut -q suivi d'un nombre de 0 à 100");
     }
+    if (quality) {
+        throw imagelib::UsageError("la qualité est donnée deux fois (-q" +
+                                   std::to_string(*quality) + " puis " + argument + ")");
+    }
     quality = std::stoi(digits);
     return true;
 }
@@ -41,14 +47,13 @@ bool read_quality(const std::string& argument, int& quality) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int quality = default_quality;
+    std::optional<int> quality;
     return imagelib::run_per_file(
         info, argc, argv, ".jpg",
         [&quality](const std::filesystem::path& source) {
             auto picture = imagelib::read_gif_first_frame(source);
-            return [picture = std::move(picture), quality](std::FILE* output) {
-                imagelib::write_jpeg(picture, quality, output);
-            };
+            return [picture = std::move(picture), quality = quality.value_or(default_quality)](
+                       std::FILE* output) { imagelib::write_jpeg(picture, quality, output); };
         },
         [&quality](const std::string& argument) { return read_quality(argument, quality); });
 }

@@ -11,7 +11,8 @@ const imagelib::ConverterInfo info{
     "écrite à côté du GIF sous son nom suivi de .wpg. Un fichier de ce nom déjà présent est\n"
     "gardé : l'image prend alors le premier nom libre « nom (2).wpg »...\n"
     "Un FICHIER peut être un motif avec * et ?, cherché sans égard à la casse.\n"
-    "Les pixels transparents deviennent blancs."};
+    "Les pixels transparents deviennent blancs, comme la partie de l'écran logique que l'image\n"
+    "ne couvre pas. Les fichiers sont convertis sur tous les processeurs à la fois."};
 
 } // namespace
 

@@ -7,11 +7,13 @@ namespace {
 
 const imagelib::ConverterInfo info{
     "Jpg2Gif.exe", "FICHIER...",
-    "Convertit chaque JPEG en GIF de 256 couleurs au plus (palette choisie et tramage par\n"
-    "libimagequant), écrit à côté du JPEG sous son nom suivi de .gif. Un fichier de ce nom déjà\n"
-    "présent est gardé : le GIF prend alors le premier nom libre « nom (2).gif »...\n"
-    "L'orientation EXIF du JPEG est appliquée.\n"
-    "Un FICHIER peut être un motif avec * et ?, cherché sans égard à la casse."};
+    "Convertit chaque JPEG en GIF de 256 couleurs au plus (palette choisie par libimagequant,\n"
+    "tramage de Floyd-Steinberg), écrit à côté du JPEG sous son nom suivi de .gif. Un fichier de\n"
+    "ce nom déjà présent est gardé : le GIF prend alors le premier nom libre « nom (2).gif »...\n"
+    "L'orientation EXIF du JPEG est appliquée. Un JPEG dont les données s'arrêtent avant la fin\n"
+    "de l'image est refusé comme tronqué.\n"
+    "Un FICHIER peut être un motif avec * et ?, cherché sans égard à la casse.\n"
+    "Les fichiers sont convertis sur tous les processeurs à la fois."};
 
 } // namespace
 
