@@ -1,6 +1,8 @@
 // Feeds each input to the GIF reader, as Gif2bmp.exe, simplgif.exe, Gif2Jpg.exe and Gif2wpg.exe
 // read their source, then gives the picture it accepted to each of their writers. The simple
-// GIF is read back and must show the same colours.
+// GIF, whose undrawn part simplgif.exe makes transparent first, is read back and must show the
+// same colours.
+#include "backdrop.h"
 #include "bmp_writer.h"
 #include "dither.h"
 #include "gif_reader.h"
@@ -52,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     imagelib::write_bmp(picture, fuzz::null_output(), size + 1);
     imagelib::write_jpeg(picture, size > 0 ? data[size - 1] % 101 : 75, fuzz::null_output());
     imagelib::write_wpg(imagelib::dither_to_black_and_white(picture), fuzz::null_output());
+    imagelib::IndexedPicture simple = picture;
+    imagelib::make_backdrop_transparent(simple);
     const std::string& path =
-        simple_gif.fill([&picture](std::FILE* output) { imagelib::write_gif(picture, output); });
-    expect_same_colours(picture, imagelib::read_gif_first_frame(path));
+        simple_gif.fill([&simple](std::FILE* output) { imagelib::write_gif(simple, output); });
+    expect_same_colours(simple, imagelib::read_gif_first_frame(path));
     return 0;
 }

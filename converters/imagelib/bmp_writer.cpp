@@ -51,8 +51,7 @@ void write_bmp(const IndexedPicture& picture, std::FILE* output, std::uint64_t m
     const ColourTable table = colour_table(picture, ChannelOrder::blue_green_red);
     std::vector<std::uint8_t> row(row_size, 0);
     for (int y = picture.height - 1; y >= 0; --y) {
-        expand_pixels(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
-                      static_cast<std::size_t>(picture.width), table, row.data());
+        expand_rows(picture, y, 1, table, row.data());
         write_bytes(output, row.data(), row.size());
     }
     std::fill(row.begin(), row.end(), 0);

@@ -36,9 +36,11 @@ Bitmap dither_to_black_and_white(const IndexedPicture& picture) {
         const std::uint8_t* source =
             picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
         std::uint8_t* target = bitmap.bits.data() + bitmap.row_bytes() * y;
+        const auto [from, to] = drawn_columns(picture, y);
         for (int x = 0; x < picture.width; ++x) {
             const std::size_t cell = static_cast<std::size_t>(x) + 1;
-            const int wanted = luminance[source[x]] + current[cell] / 16;
+            const int shown = x >= from && x < to ? luminance[source[x]] : white_level;
+            const int wanted = shown + current[cell] / 16;
             const bool is_white = wanted >= threshold;
             if (is_white) {
                 target[x / 8] = static_cast<std::uint8_t>(target[x / 8] | (0x80 >> (x % 8)));

@@ -8,15 +8,40 @@
 #include <cstring>
 #include <gif_lib.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace imagelib {
 
 namespace {
 
+// The file as giflib reads it. While a frame's pixels are read, the bytes read are counted
+// against a budget that the frame's size sets: giflib spends about a microsecond on each LZW
+// clear code, so a small frame followed by megabytes of them would otherwise keep it busy for
+// as many seconds.
+struct Source {
+    std::FILE* file = nullptr;
+    long long budget = -1; // bytes that may still be read; negative: no limit
+    bool over_budget = false;
+};
+
 int read_from_file(GifFileType* gif, GifByteType* buffer, int size) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(size), file));
+    auto* source = static_cast<Source*>(gif->UserData);
+    if (source->budget >= 0) {
+        if (size > source->budget) {
+            source->over_budget = true;
+            return 0;
+        }
+        source->budget -= size;
+    }
+    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(size), source->file));
+}
+
+// The most compressed data a frame of this many pixels can need: each pixel coded on its own and
+// followed by a clear code, both of at most 9 bits after the clear (18 bits), with the length
+// byte of every 255-byte block, and room for the end of the data.
+long long data_budget(long long pixels) {
+    return pixels * 18 / 8 * 256 / 255 + 4096;
 }
 
 struct GifCloser {
@@ -27,23 +52,40 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
+// What a giflib error code means for the user, in French.
 [[noreturn]] void fail_with(int error) {
     switch (error) {
     case D_GIF_ERR_NOT_GIF_FILE:
         throw Failure("ce n'est pas une image GIF");
+    case D_GIF_ERR_NO_SCRN_DSCR:
+        throw Failure("fichier GIF tronqué dans l'en-tête ou la table de couleurs");
     case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_EOF_TOO_SOON:
         throw Failure("fichier GIF tronqué");
     case D_GIF_ERR_NOT_ENOUGH_MEM:
         throw Failure("mémoire insuffisante");
+    case D_GIF_ERR_OPEN_FAILED:
+    case D_GIF_ERR_NOT_READABLE:
+        throw Failure("lecture impossible");
+    case D_GIF_ERR_IMAGE_DEFECT:
+    case D_GIF_ERR_DATA_TOO_BIG:
+        throw Failure("fichier GIF endommagé : données LZW de l'image invalides");
+    case D_GIF_ERR_NO_COLOR_MAP:
+        throw Failure("le fichier GIF n'a aucune table de couleurs");
     default:
-        throw Failure("fichier GIF endommagé (code " + std::to_string(error) + ")");
+        throw Failure("fichier GIF endommagé : bloc inattendu ou invalide");
     }
 }
 
 void check(GifFileType* gif, int result) {
-    if (result == GIF_ERROR) {
-        fail_with(gif->Error);
+    if (result != GIF_ERROR) {
+        return;
     }
+    if (static_cast<Source*>(gif->UserData)->over_budget) {
+        throw Failure("fichier GIF endommagé : données LZW bien plus longues que l'image");
+    }
+    // giflib keeps the code 0 for a local colour table cut short.
+    fail_with(gif->Error == 0 ? D_GIF_ERR_READ_FAILED : gif->Error);
 }
 
 // Reads the extensions that stand before the first image; returns the transparent index that
@@ -99,17 +141,35 @@ struct Placement {
     bool covers_screen;
 };
 
-Placement place_frame(const GifFileType& gif) {
+struct Screen {
+    int width;
+    int height;
+};
+
+// The logical screen the frame shows on: the GIF's, or the frame's own extent when the GIF's
+// screen is empty (0 pixels wide or high), as other readers show such a frame.
+Screen screen_of(const GifFileType& gif) {
     const GifImageDesc& frame = gif.Image;
     check_picture_size(frame.Width, frame.Height);
-    if (frame.Left >= gif.SWidth || frame.Top >= gif.SHeight) {
+    if (gif.SWidth == 0 || gif.SHeight == 0) {
+        return {frame.Width, frame.Height};
+    }
+    return {gif.SWidth, gif.SHeight};
+}
+
+Placement place_frame(const GifFileType& gif, const Screen& screen) {
+    const GifImageDesc& frame = gif.Image;
+    if (screen.width != gif.SWidth || screen.height != gif.SHeight) {
+        return {0, 0, frame.Width, frame.Height, true};
+    }
+    if (frame.Left >= screen.width || frame.Top >= screen.height) {
         throw Failure("l'image est placée hors de l'écran logique du GIF");
     }
-    const int visible_width = std::min(frame.Width, gif.SWidth - frame.Left);
-    const int visible_height = std::min(frame.Height, gif.SHeight - frame.Top);
+    const int visible_width = std::min(frame.Width, screen.width - frame.Left);
+    const int visible_height = std::min(frame.Height, screen.height - frame.Top);
     return {frame.Left, frame.Top, visible_width, visible_height,
-            frame.Left == 0 && frame.Top == 0 && visible_width == gif.SWidth &&
-                visible_height == gif.SHeight};
+            frame.Left == 0 && frame.Top == 0 && visible_width == screen.width &&
+                visible_height == screen.height};
 }
 
 // Decodes the frame's rows onto the canvas and counts the uses of every index.
@@ -145,52 +205,51 @@ void fill_outside(IndexedPicture& picture, const Placement& place, std::uint8_t 
     }
 }
 
-struct Fill {
-    int index;
-    bool transparent;
-};
-
 // Chooses what the uncovered part of the screen shows: the frame's transparent index, else a new
 // palette entry, else an unused one, all transparent. With all 256 colours used and no transparent
-// one, the screen's background colour is shown there, opaque, as the older viewers did.
-Fill choose_fill(IndexedPicture& picture, int transparent, const std::array<long long, 256>& uses,
-                 int background) {
+// one, no index is left: the caller marks the covered area as the only one drawn.
+std::optional<int> choose_fill(IndexedPicture& picture, int transparent,
+                               const std::array<long long, 256>& uses) {
     if (transparent >= 0) {
-        return {transparent, true};
+        return transparent;
     }
     if (picture.colour_count < 256) {
         picture.palette[static_cast<std::size_t>(picture.colour_count)] = white;
-        return {picture.colour_count++, true};
+        return picture.colour_count++;
     }
     for (std::size_t index = 0; index < uses.size(); ++index) {
         if (uses[index] == 0) {
             picture.palette[index] = white;
-            return {static_cast<int>(index), true};
+            return static_cast<int>(index);
         }
     }
-    return {background, false};
+    return std::nullopt;
 }
 
 } // namespace
 
 IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
     FileHandle file = open_input(path);
+    Source source{file.get()};
     int error = 0;
-    GifHandle gif(DGifOpen(file.get(), read_from_file, &error));
+    GifHandle gif(DGifOpen(&source, read_from_file, &error));
     if (!gif) {
         fail_with(error);
     }
-    check_picture_size(gif->SWidth, gif->SHeight);
+    if (gif->SWidth != 0 && gif->SHeight != 0) {
+        check_picture_size(gif->SWidth, gif->SHeight);
+    }
     int transparent = read_until_first_image(gif.get());
     const ColorMapObject* colours = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
     if (colours == nullptr) {
         throw Failure("le fichier GIF n'a aucune table de couleurs");
     }
-    const Placement place = place_frame(*gif);
+    const Screen screen = screen_of(*gif);
+    const Placement place = place_frame(*gif, screen);
 
     IndexedPicture picture;
-    picture.width = gif->SWidth;
-    picture.height = gif->SHeight;
+    picture.width = screen.width;
+    picture.height = screen.height;
     picture.colour_count = std::clamp(colours->ColorCount, 0, 256);
     for (int index = 0; index < picture.colour_count; ++index) {
         const GifColorType& colour = colours->Colors[index];
@@ -198,6 +257,7 @@ IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
     }
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     std::array<long long, 256> uses{};
+    source.budget = data_budget(static_cast<long long>(gif->Image.Width) * gif->Image.Height);
     decode_rows(gif.get(), place, picture, uses);
 
     // An index beyond the colour table shows black (the palette's default), as a transparent
@@ -210,11 +270,14 @@ IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
     }
     bool shows_transparency = transparent >= 0 && uses[static_cast<std::size_t>(transparent)] > 0;
     if (!place.covers_screen) {
-        const Fill fill = choose_fill(picture, transparent, uses, gif->SBackGroundColor);
-        fill_outside(picture, place, static_cast<std::uint8_t>(fill.index));
-        if (fill.transparent) {
-            transparent = fill.index;
+        const std::optional<int> fill = choose_fill(picture, transparent, uses);
+        if (fill) {
+            fill_outside(picture, place, static_cast<std::uint8_t>(*fill));
+            transparent = *fill;
             shows_transparency = true;
+        } else {
+            picture.drawn_area =
+                Area{place.left, place.top, place.visible_width, place.visible_height};
         }
     }
     picture.transparent_index = shows_transparency ? transparent : -1;

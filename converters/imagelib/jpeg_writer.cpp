@@ -55,9 +55,7 @@ bool encode(Encoder& encoder, const IndexedPicture& picture, int quality, std::F
     while (encoder.info.next_scanline < encoder.info.image_height) {
         const int first = static_cast<int>(encoder.info.next_scanline);
         const int count = std::min(rows_per_batch, picture.height - first);
-        expand_pixels(picture.pixels.data() + static_cast<std::size_t>(first) * picture.width,
-                      static_cast<std::size_t>(count) * picture.width, encoder.colours,
-                      encoder.rows.data());
+        expand_rows(picture, first, count, encoder.colours, encoder.rows.data());
         jpeg_write_scanlines(&encoder.info, rows.data(), static_cast<JDIMENSION>(count));
     }
     jpeg_finish_compress(&encoder.info);

@@ -2,6 +2,8 @@
 
 #include "failure.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace imagelib {
@@ -23,13 +25,35 @@ ColourTable colour_table(const IndexedPicture& picture, ChannelOrder order) {
     return table;
 }
 
-void expand_pixels(const std::uint8_t* indices, std::size_t count, const ColourTable& table,
-                   std::uint8_t* target) {
-    for (std::size_t pixel = 0; pixel < count; ++pixel, target += 3) {
-        const std::uint8_t* colour = &table[indices[pixel] * 3u];
-        target[0] = colour[0];
-        target[1] = colour[1];
-        target[2] = colour[2];
+std::pair<int, int> drawn_columns(const IndexedPicture& picture, int y) {
+    if (!picture.drawn_area) {
+        return {0, picture.width};
+    }
+    const Area& area = *picture.drawn_area;
+    if (y < area.top || y >= area.top + area.height) {
+        return {0, 0};
+    }
+    return {area.left, area.left + area.width};
+}
+
+void expand_rows(const IndexedPicture& picture, int first, int count, const ColourTable& table,
+                 std::uint8_t* target) {
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    for (int y = first; y < first + count; ++y) {
+        const std::uint8_t* indices = picture.pixels.data() + static_cast<std::size_t>(y) * width;
+        const auto [from, to] = drawn_columns(picture, y);
+        std::memset(target, 255, static_cast<std::size_t>(from) * 3);
+        for (int x = from; x < to; ++x) {
+            const std::uint8_t* colour = &table[indices[x] * 3u];
+            std::uint8_t* pixel = target + static_cast<std::size_t>(x) * 3;
+            pixel[0] = colour[0];
+            pixel[1] = colour[1];
+            pixel[2] = colour[2];
+        }
+        const int right = std::max(from, to);
+        std::memset(target + static_cast<std::size_t>(right) * 3, 255,
+                    static_cast<std::size_t>(picture.width - right) * 3);
+        target += width * 3;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace imagelib {
@@ -15,8 +17,19 @@ struct Rgb {
 
 inline constexpr Rgb white{255, 255, 255};
 
+// A rectangle of a picture, in pixels.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // A picture of at most 256 colours: one byte per pixel, rows top to bottom, no padding.
 // Indices below colour_count are valid; transparent_index is -1 when no pixel is transparent.
+// When drawn_area is set, only that rectangle shows its pixels' colours and the rest of the
+// picture shows white, as transparent pixels do: the way to say "nothing is drawn here" when all
+// 256 indices are taken by colours.
 struct IndexedPicture {
     int width = 0;
     int height = 0;
@@ -24,6 +37,7 @@ struct IndexedPicture {
     std::array<Rgb, 256> palette{};
     int colour_count = 0;
     int transparent_index = -1;
+    std::optional<Area> drawn_area;
 
     // The colour a pixel of this index shows on a target without transparency.
     Rgb opaque_colour(int index) const {
@@ -43,9 +57,13 @@ using ColourTable = std::array<std::uint8_t, 256 * 3>;
 enum class ChannelOrder { red_green_blue, blue_green_red };
 ColourTable colour_table(const IndexedPicture& picture, ChannelOrder order);
 
-// Writes the three bytes of each of `count` indexed pixels.
-void expand_pixels(const std::uint8_t* indices, std::size_t count, const ColourTable& table,
-                   std::uint8_t* target);
+// The columns [first, second) of row y that show their pixels' colours; the others show white.
+std::pair<int, int> drawn_columns(const IndexedPicture& picture, int y);
+
+// Writes the three bytes of each pixel of `count` rows from row `first`, in the table's colours
+// and white outside the drawn area.
+void expand_rows(const IndexedPicture& picture, int first, int count, const ColourTable& table,
+                 std::uint8_t* target);
 
 // Refuses, before anything is allocated, a picture whose size is zero or beyond what the
 // converters accept: 16384 pixels on a side, 128 million pixels in all.

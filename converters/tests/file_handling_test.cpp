@@ -137,10 +137,18 @@ std::vector<BadInput> bad_gifs() {
              put_word(gif, image_descriptor(gif) + 5, 0, false); // width
              return gif;
          }},
-        {"zero_sized_screen", "taille nulle",
+        {"cut_in_the_colour_table", "tronqué dans l'en-tête ou la table de couleurs",
+         [](const TemporaryFolder& f) { return valid_gif(f).substr(0, 13 + 5); }},
+        {"cut_in_the_header", "tronqué dans l'en-tête ou la table de couleurs",
+         [](const TemporaryFolder& f) { return valid_gif(f).substr(0, 9); }},
+        {"damaged_lzw_data", "données LZW",
          [](const TemporaryFolder& f) {
              std::string gif = valid_gif(f);
-             put_word(gif, 6, 0, false);
+             // The first code after the clear is beyond the table: a code of the picture's
+             // data that no decoder knows yet.
+             const std::size_t data = image_descriptor(gif) + 10;
+             gif[data + 2] = static_cast<char>(0xFF);
+             gif[data + 3] = static_cast<char>(0xFF);
              return gif;
          }},
     };
@@ -163,11 +171,31 @@ std::vector<BadInput> bad_jpegs() {
              put_word(jpeg, start_of_frame(jpeg) + 7, 65535, true);
              return jpeg;
          }},
-        {"zero_sized", "JPEG",
+        {"zero_height", "hauteur nulle",
          [](const TemporaryFolder& f) {
              std::string jpeg = valid_jpeg(f);
-             put_word(jpeg, start_of_frame(jpeg) + 7, 0, true);
+             put_word(jpeg, start_of_frame(jpeg) + 5, 0, true);
              return jpeg;
+         }},
+        {"twelve_bit", "plus de 8 bits",
+         [](const TemporaryFolder& f) {
+             std::string jpeg = valid_jpeg(f);
+             jpeg[start_of_frame(jpeg) + 4] = 12;
+             return jpeg;
+         }},
+        // The data of a 40 x 30 picture under a header that announces 2000 x 2000, with its end
+        // marker: the data runs out long before the picture is complete.
+        {"data_ends_at_the_end_marker", "tronqué",
+         [](const TemporaryFolder& f) {
+             std::string jpeg = valid_jpeg(f);
+             put_word(jpeg, start_of_frame(jpeg) + 5, 2000, true);
+             put_word(jpeg, start_of_frame(jpeg) + 7, 2000, true);
+             return jpeg;
+         }},
+        {"cut_and_closed_by_an_end_marker", "tronqué",
+         [](const TemporaryFolder& f) {
+             const std::string jpeg = valid_jpeg(f);
+             return jpeg.substr(0, jpeg.size() * 2 / 3) + "\xFF\xD9";
          }},
     };
 }
@@ -188,6 +216,9 @@ void expect_clean_failure(const std::string& converter, const BadInput& input,
     EXPECT_NE(result.errors.find(source + " : "), std::string::npos) << result.errors;
     EXPECT_NE(result.errors.find(input.message), std::string::npos)
         << converter << " " << input.name << ": " << result.errors;
+    for (const char* library_talk : {"(code", "libjpeg", "erreur système"}) {
+        EXPECT_EQ(result.errors.find(library_talk), std::string::npos) << result.errors;
+    }
     EXPECT_EQ(folder.names(), before) << converter << " " << input.name;
     if (!existing_target.empty()) {
         EXPECT_EQ(read_file(folder / existing_target), "earlier content");

@@ -183,6 +183,7 @@ struct JpegJob {
     int height;
     JpegKind kind;
     int orientation;
+    bool xmp_first;
     int components;
     std::vector<std::uint8_t> samples;
     std::vector<std::uint8_t> exif;
@@ -208,6 +209,16 @@ bool compress(jpeg_compress_struct& info, JumpingErrors& errors, const JpegJob& 
         jpeg_simple_progression(&info);
     }
     jpeg_start_compress(&info, TRUE);
+    if (job.xmp_first) {
+        const std::string xmp = "http://ns.adobe.com/xap/1.0/";
+        std::vector<std::uint8_t> segment(xmp.begin(), xmp.end());
+        segment.push_back(0);
+        for (const char byte : std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>")) {
+            segment.push_back(static_cast<std::uint8_t>(byte));
+        }
+        jpeg_write_marker(&info, JPEG_APP0 + 1, segment.data(),
+                          static_cast<unsigned>(segment.size()));
+    }
     if (job.orientation != 0) {
         jpeg_write_marker(&info, JPEG_APP0 + 1, job.exif.data(),
                           static_cast<unsigned>(job.exif.size()));
@@ -224,7 +235,7 @@ bool compress(jpeg_compress_struct& info, JumpingErrors& errors, const JpegJob& 
 } // namespace
 
 void write_jpeg(const QImage& picture, const std::filesystem::path& path, JpegKind kind,
-                int exif_orientation) {
+                int exif_orientation, bool xmp_first) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         throw std::runtime_error("cannot write the JPEG fixture");
@@ -233,6 +244,7 @@ void write_jpeg(const QImage& picture, const std::filesystem::path& path, JpegKi
                       picture.height(),
                       kind,
                       exif_orientation,
+                      xmp_first,
                       kind == JpegKind::greyscale    ? 1
                       : kind == JpegKind::adobe_cmyk ? 4
                                                      : 3,

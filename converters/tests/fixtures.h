@@ -45,8 +45,9 @@ QImage on_white(const QImage& picture);
 
 // Writes a true-colour picture as JPEG with libjpeg.
 enum class JpegKind { baseline, progressive, greyscale, adobe_cmyk };
+// With `xmp_first`, an XMP segment (another APP1) comes before the EXIF one.
 void write_jpeg(const QImage& picture, const std::filesystem::path& path, JpegKind kind,
-                int exif_orientation = 0);
+                int exif_orientation = 0, bool xmp_first = false);
 // A smooth true-colour test picture.
 QImage smooth_picture(int width, int height);
 

@@ -78,6 +78,7 @@ struct JpegCase {
     const char* name;
     JpegKind kind;
     int orientation;
+    bool xmp_first = false;
 };
 
 class Jpg2GifKinds : public testing::TestWithParam<JpegCase> {};
@@ -85,7 +86,8 @@ class Jpg2GifKinds : public testing::TestWithParam<JpegCase> {};
 TEST_P(Jpg2GifKinds, GivesAtMost256ColoursCloseToTheSource) {
     TemporaryFolder folder;
     const QImage source = smooth_picture(120, 80);
-    write_jpeg(source, folder / "photo.jpg", GetParam().kind, GetParam().orientation);
+    write_jpeg(source, folder / "photo.jpg", GetParam().kind, GetParam().orientation,
+               GetParam().xmp_first);
     const RunResult result = run(JPG2GIF, {"photo.jpg"}, folder.path());
     ASSERT_EQ(result.status, 0) << result.errors;
     const QImage gif = load(folder / "photo.gif");
@@ -111,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Jpg2GifKinds,
                                          JpegCase{"progressive", JpegKind::progressive, 0},
                                          JpegCase{"greyscale", JpegKind::greyscale, 0},
                                          JpegCase{"adobe_cmyk", JpegKind::adobe_cmyk, 0},
-                                         JpegCase{"exif_turned", JpegKind::baseline, 6}),
+                                         JpegCase{"exif_turned", JpegKind::baseline, 6},
+                                         JpegCase{"exif_after_xmp", JpegKind::baseline, 6, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Jpg2Gif, ManyColoursAreReducedTo256) {

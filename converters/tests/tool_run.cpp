@@ -1,18 +1,20 @@
 #include "tool_run.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace converters_test {
 
 RunResult run(const std::string& program, const std::vector<std::string>& arguments,
-              const std::filesystem::path& folder) {
+              const std::filesystem::path& folder, std::chrono::seconds time_limit) {
     const std::filesystem::path errors_file =
         folder.parent_path() / (folder.filename().string() + ".err");
     const std::filesystem::path output_file =
@@ -35,8 +37,17 @@ RunResult run(const std::string& program, const std::vector<std::string>& argume
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    // A converter that hangs is killed, so that the test fails instead of waiting for good.
     int status = 0;
-    waitpid(child, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                      read_file(errors_file), read_file(output_file)};
     std::filesystem::remove(errors_file);

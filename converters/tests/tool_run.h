@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,9 +13,11 @@ struct RunResult {
     std::string output; // what it wrote on standard output
 };
 
-// Runs a program with the given arguments in `folder` and waits for it.
+// Runs a program with the given arguments in `folder` and waits for it; kills it (status
+// 128 + 9) when it runs longer than `time_limit`.
 RunResult run(const std::string& program, const std::vector<std::string>& arguments,
-              const std::filesystem::path& folder);
+              const std::filesystem::path& folder,
+              std::chrono::seconds time_limit = std::chrono::seconds(120));
 
 // A fresh temporary folder, removed with everything in it at the end of the test.
 class TemporaryFolder {
