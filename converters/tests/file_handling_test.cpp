@@ -2,6 +2,9 @@
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace converters_test {
 namespace {
@@ -240,18 +243,191 @@ TEST(BadInput, Jpg2GifFailsCleanly) {
     }
 }
 
-TEST(BadInput, AnUnwritableFolderIsReported) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes in any folder";
+// The id that an unprivileged run takes when the tests run as root: nobody's.
+constexpr uid_t nobody = 65534;
+
+// Runs the converter as it stands, or, when the tests run as root (which writes in any folder),
+// as nobody through setpriv, giving `folder` and its files to nobody first.
+RunResult run_unprivileged(const std::string& converter, const std::vector<std::string>& arguments,
+                           const TemporaryFolder& folder) {
+    if (geteuid() != 0) {
+        return run(converter, arguments, folder.path());
+    }
+    EXPECT_EQ(chown(folder.path().c_str(), nobody, nobody), 0);
+    for (const std::string& name : folder.names()) {
+        EXPECT_EQ(chown((folder / name).c_str(), nobody, nobody), 0);
+    }
+    std::vector<std::string> command{"--reuid=65534", "--regid=65534", "--clear-groups", converter};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return run("setpriv", command, folder.path());
+}
+
+TEST(BadInput, AnUnwritableFolderIsReportedUnderTheOutputsName) {
+    if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "root writes in any folder, and setpriv is missing to run as nobody";
     }
     TemporaryFolder folder;
     write_gif(small_gif(), folder / "photo.gif");
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
                                                     std::filesystem::perms::owner_exec);
-    const RunResult result = run(GIF2JPG, {"photo.gif"}, folder.path());
+    const RunResult result = run_unprivileged(GIF2JPG, {"photo.gif"}, folder);
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.errors.find("écriture impossible"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("photo.jpg : écriture impossible : accès refusé"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"photo.gif"});
+}
+
+TEST(BadInput, AFailedWriteNamesTheTarget) {
+    TemporaryFolder folder;
+    write_gif(small_gif(), folder / "photo.gif");
+    const RunResult result = run(SIMPLGIF, {"photo.gif", "missing/out.gif"}, folder.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.errors.find("simplgif.exe : missing/out.gif : écriture impossible"),
+              std::string::npos)
+        << result.errors;
+}
+
+TEST(BadInput, AFifoIsRefusedAtOnce) {
+    TemporaryFolder folder;
+    ASSERT_EQ(mkfifo((folder / "pipe.gif").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "pipe.jpg").c_str(), 0600), 0);
+    for (const auto& [converter, arguments] :
+         {std::pair<std::string, std::vector<std::string>>{GIF2BMP, {"pipe.gif", "out.bmp"}},
+          {GIF2JPG, {"pipe.gif"}},
+          {JPG2GIF, {"pipe.jpg"}}}) {
+        const RunResult result = run(converter, arguments, folder.path(), std::chrono::seconds(10));
+        EXPECT_EQ(result.status, 1) << converter;
+        EXPECT_NE(result.errors.find("ce n'est pas un fichier ordinaire"), std::string::npos)
+            << converter << ": " << result.errors;
+    }
+}
+
+// Sets an environment variable for the converters that the test starts, until the end of scope.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Patterns, AccentedNamesMatchWithoutRegardToCaseUnderAnyLocale) {
+    for (const char* locale : {static_cast<const char*>(nullptr), "C", "POSIX", "C.UTF-8",
+                               "fr_FR.UTF-8", "xx_XX.UTF-8"}) {
+        const ScopedVariable all("LC_ALL", locale);
+        const ScopedVariable language("LANG", locale);
+        TemporaryFolder folder;
+        for (const char* name : {"Été.GIF", "ÉCOLE.gif", "Ωμέγα.gif", "Жук.gif", "ete.gif"}) {
+            write_gif(small_gif(), folder / name);
+        }
+        const RunResult result =
+            run(GIF2JPG, {"été*", "éc?le.GIF", "ωΜΈΓΑ.*", "жУК.gi?"}, folder.path());
+        const std::string shown = locale != nullptr ? locale : "(none)";
+        ASSERT_EQ(result.status, 0) << shown << ": " << result.errors;
+        for (const char* output : {"Été.jpg", "ÉCOLE.jpg", "Ωμέγα.jpg", "Жук.jpg"}) {
+            EXPECT_TRUE(std::filesystem::exists(folder / output)) << shown << ": " << output;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder / "ete.jpg")) << shown;
+    }
+}
+
+TEST(FreeNames, ANewOutputGetsTheOrdinaryModeAndAReplacedTargetKeepsItsOwn) {
+    const mode_t old_mask = umask(022);
+    TemporaryFolder folder;
+    write_gif(small_gif(), folder / "a.gif");
+    write_gif(small_gif(), folder / "b.gif");
+    write_file(folder / "a.jpg", "kept");
+    chmod((folder / "a.jpg").c_str(), 0444);
+    std::filesystem::create_directory(folder / "b.jpg");
+    write_file(folder / "target.gif", "earlier");
+    chmod((folder / "target.gif").c_str(), 0600);
+    ASSERT_EQ(run(GIF2JPG, {"a.gif", "b.gif"}, folder.path()).status, 0);
+    ASSERT_EQ(run(SIMPLGIF, {"a.gif", "target.gif"}, folder.path()).status, 0);
+    umask(old_mask);
+    const auto mode = [&](const char* name) {
+        struct stat status {};
+        stat((folder / name).c_str(), &status);
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode("a (2).jpg"), 0644u);
+    EXPECT_EQ(mode("b (2).jpg"), 0644u);
+    EXPECT_EQ(mode("target.gif"), 0600u);
+}
+
+TEST(CommandLine, TheQualityIsGivenOnceAndTheHelpSaysWhatIsDone) {
+    TemporaryFolder folder;
+    write_gif(small_gif(), folder / "a.gif");
+    write_gif(small_gif(), folder / "b.gif");
+    const RunResult twice = run(GIF2JPG, {"-q5", "a.gif", "-q100", "b.gif"}, folder.path());
+    EXPECT_EQ(twice.status, 2);
+    EXPECT_NE(twice.errors.find("deux fois"), std::string::npos) << twice.errors;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"a.gif", "b.gif"}));
+
+    const std::string help = run(GIF2JPG, {"--help"}, folder.path()).output;
+    EXPECT_LT(help.find("Options :"), help.find("  -qN")) << help;
+    const std::string jpeg_help = run(JPG2GIF, {"--help"}, folder.path()).output;
+    EXPECT_NE(jpeg_help.find("Floyd-Steinberg"), std::string::npos) << jpeg_help;
+    EXPECT_EQ(jpeg_help.find("tramage par"), std::string::npos) << jpeg_help;
+}
+
+// A batch on every core gives the same files, names, messages and status as on one core.
+TEST(Batch, EveryCoreGivesWhatOneCoreGives) {
+    if (access("/usr/bin/taskset", X_OK) != 0) {
+        GTEST_SKIP() << "taskset is missing";
+    }
+    const auto fill = [](const TemporaryFolder& folder) {
+        for (int number = 0; number < 24; ++number) {
+            GifFixture gif = small_gif();
+            gif.frames[0] = patterned_frame(0, 0, 6, 4, 1 + number % 4);
+            write_gif(gif, folder / ("p" + std::to_string(number) + ".gif"));
+        }
+        write_gif(small_gif(), folder / "x.GIF");
+        write_gif(small_gif(), folder / "x.gif");
+        write_file(folder / "x.jpg", "kept");
+        write_file(folder / "p3.gif", "not a picture");
+        write_file(folder / "p17.gif", "");
+    };
+    TemporaryFolder one_core;
+    TemporaryFolder every_core;
+    fill(one_core);
+    fill(every_core);
+    const std::vector<std::string> arguments{"-q60", "*.gif", "p3.gif", "missing.gif"};
+    std::vector<std::string> pinned{"-c", "0", GIF2JPG};
+    pinned.insert(pinned.end(), arguments.begin(), arguments.end());
+    const RunResult alone = run("taskset", pinned, one_core.path());
+    const RunResult together = run(GIF2JPG, arguments, every_core.path());
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(together.status, 1);
+    EXPECT_EQ(together.errors, alone.errors);
+    EXPECT_LT(alone.errors.find("p17.gif : fichier vide"), alone.errors.find("p3.gif : ce n'est"))
+        << alone.errors;
+    ASSERT_EQ(every_core.names(), one_core.names());
+    for (const std::string& name : one_core.names()) {
+        EXPECT_EQ(read_file(every_core / name), read_file(one_core / name)) << name;
+    }
+    EXPECT_EQ(read_file(every_core / "x.jpg"), "kept");
+    EXPECT_TRUE(std::filesystem::exists(every_core / "x (3).jpg"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 #include "tool_run.h"
 
+#include <QSize>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -137,6 +138,134 @@ TEST_P(FirstFrame, SimplgifWritesOneSimpleImage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FirstFrame, testing::ValuesIn(first_frame_cases()),
                          [](const auto& test) { return std::string(test.param.name); });
+
+QImage load(const std::filesystem::path& path) {
+    return QImage(QString::fromStdString(path.string()));
+}
+
+// A 40 x 40 screen whose 16 x 16 frame at 8,8 uses each of its 256 dark colours once, without
+// transparency, over a screen whose background index is 5: no index is left for "nothing".
+std::string full_palette_gif(const TemporaryFolder& folder, GifFixture& gif) {
+    gif = {40, 40, {}, {}};
+    for (int index = 0; index < 256; ++index) {
+        gif.global_colours.push_back({static_cast<std::uint8_t>(index % 64),
+                                      static_cast<std::uint8_t>(index / 64 * 10), 40});
+    }
+    GifFrame frame{8, 8, 16, 16, false, {}, -1, {}};
+    for (int index = 0; index < 256; ++index) {
+        frame.pixels.push_back(static_cast<std::uint8_t>(index));
+    }
+    gif.frames.push_back(frame);
+    write_gif(gif, folder / "full.gif");
+    std::string bytes = read_file(folder / "full.gif");
+    bytes[11] = 5; // the background index
+    write_file(folder / "full.gif", bytes);
+    return "full.gif";
+}
+
+TEST(UncoveredScreen, IsWhiteEvenWhenTheFrameUsesAll256Colours) {
+    TemporaryFolder folder;
+    GifFixture gif;
+    const std::string source = full_palette_gif(folder, gif);
+    const QImage expected = on_white(expected_first_frame(gif));
+
+    ASSERT_EQ(run(GIF2BMP, {source, "out.bmp"}, folder.path()).status, 0);
+    expect_same_pixels(expected, load(folder / "out.bmp").convertToFormat(QImage::Format_RGB32));
+
+    ASSERT_EQ(run(GIF2JPG, {"-q90", source}, folder.path()).status, 0);
+    EXPECT_GE(psnr(expected, load(folder / "full.jpg")), 30);
+
+    // The WPG: the uncovered part is all white, as ImageMagick reads it back.
+    if (std::filesystem::exists("/usr/bin/convert")) {
+        ASSERT_EQ(run(GIF2WPG, {source}, folder.path()).status, 0);
+        ASSERT_EQ(run("/usr/bin/convert", {"full.wpg", "back.png"}, folder.path()).status, 0);
+        const QImage back = load(folder / "back.png").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(back.size(), QSize(40, 40));
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (x < 8 || x >= 24 || y < 8 || y >= 24) {
+                    ASSERT_EQ(back.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+                }
+            }
+        }
+    }
+
+    // The simple GIF frees one index by merging one colour into its nearest: every other pixel
+    // keeps its colour, and the uncovered part is transparent.
+    ASSERT_EQ(run(SIMPLGIF, {source, "simple.gif"}, folder.path()).status, 0);
+    const QImage simple = load(folder / "simple.gif").convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = expected_first_frame(gif);
+    ASSERT_EQ(simple.size(), drawn.size());
+    int changed = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const QRgb want = drawn.pixel(x, y);
+            const QRgb got = simple.pixel(x, y);
+            ASSERT_EQ(qAlpha(want) == 0, qAlpha(got) == 0) << x << "," << y;
+            changed += qAlpha(want) != 0 && (want & 0xFFFFFF) != (got & 0xFFFFFF);
+        }
+    }
+    EXPECT_EQ(changed, 1);
+}
+
+// Bytes 6 to 9 of a GIF give its screen's width and height.
+void set_screen(std::string& gif, int width, int height) {
+    gif[6] = static_cast<char>(width & 0xFF);
+    gif[7] = static_cast<char>(width >> 8);
+    gif[8] = static_cast<char>(height & 0xFF);
+    gif[9] = static_cast<char>(height >> 8);
+}
+
+TEST(ZeroSizedScreen, ShowsTheFrameOnItsOwnExtent) {
+    for (const auto& [width, height] : {std::pair{0, 0}, {0, 10}, {10, 0}}) {
+        TemporaryFolder folder;
+        const GifFixture gif = single(10, 10, patterned_frame(0, 0, 10, 10, 16));
+        write_gif(gif, folder / "empty_screen.gif");
+        std::string bytes = read_file(folder / "empty_screen.gif");
+        set_screen(bytes, width, height);
+        write_file(folder / "empty_screen.gif", bytes);
+        const RunResult result = run(GIF2BMP, {"empty_screen.gif", "out.bmp"}, folder.path());
+        ASSERT_EQ(result.status, 0) << width << "x" << height << ": " << result.errors;
+        expect_same_pixels(on_white(expected_first_frame(gif)),
+                           load(folder / "out.bmp").convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// A 10 x 10 frame whose data is nothing but LZW clear codes, `megabytes` of them: giflib spends
+// about a microsecond on each, so reading them all would take a minute.
+std::string clear_codes_gif(int megabytes) {
+    std::string gif = "GIF89a";
+    gif += std::string("\x0A\x00\x0A\x00\x80\x00\x00", 7); // screen, two global colours
+    gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif += std::string("\x2C\x00\x00\x00\x00\x0A\x00\x0A\x00\x00", 10);
+    gif += '\x02'; // LZW minimum code size: clear code 4, codes of 3 bits
+    // Eight 3-bit clear codes (100 in binary), least significant bit first, fill three bytes.
+    const std::string eight_clears("\x24\x49\x92", 3);
+    std::string block = "\xFF";
+    for (int repeat = 0; repeat < 85; ++repeat) {
+        block += eight_clears;
+    }
+    const int blocks = megabytes * (1 << 20) / 256;
+    gif.reserve(gif.size() + static_cast<std::size_t>(blocks) * 256 + 2);
+    for (int count = 0; count < blocks; ++count) {
+        gif += block;
+    }
+    gif += std::string("\x00\x3B", 2);
+    return gif;
+}
+
+TEST(ClearCodes, AFrameOfClearCodesIsRefusedWithoutReadingThemAll) {
+    TemporaryFolder folder;
+    write_file(folder / "clears.gif", clear_codes_gif(48));
+    for (const char* converter : {GIF2BMP, SIMPLGIF}) {
+        const RunResult result =
+            run(converter, {"clears.gif", "out.bmp"}, folder.path(), std::chrono::seconds(20));
+        EXPECT_EQ(result.status, 1) << converter << ": " << result.errors;
+        EXPECT_NE(result.errors.find("données LZW bien plus longues que l'image"),
+                  std::string::npos)
+            << result.errors;
+    }
+}
 
 } // namespace
 } // namespace converters_test
