@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Times the five converters against ImageMagick and GraphicsMagick doing the same conversions on
-# the same files, and prints one Markdown table: medians (hyperfine), speed ratios, peak memory
-# (/usr/bin/time -v) and, for the lossy rows, PSNR against the source.
+# Times the five converters against ImageMagick, GraphicsMagick and libvips doing the same
+# conversions on the same files, and prints two Markdown tables: one file at a time (medians by
+# hyperfine, speed ratios, peak memory by /usr/bin/time -v and, for the lossy rows, PSNR against
+# the source), then a folder of 100 GIFs converted in one call, ours on every core and on one.
 #
 #   bench/converters.sh [BIN_FOLDER]
 #
@@ -16,6 +17,8 @@ need gm graphicsmagick
 need /usr/bin/convert imagemagick
 need /usr/bin/time time
 need python3 python3
+need vips libvips-tools
+need taskset util-linux
 
 # The real ImageMagick programs, never a wrapper earlier on the PATH.
 im_convert=/usr/bin/convert
@@ -28,6 +31,7 @@ if [ ! -x "$bin/Gif2Jpg.exe" ]; then
     cmake --build --preset default --target gif2bmp simplgif gif2jpg jpg2gif gif2wpg
 fi
 
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -40,8 +44,10 @@ echo "Generating the inputs in $work ..." >&2
 "$im_convert" big.ppm -colors 256 big.gif
 rm big.ppm
 mkdir folder
-"$im_convert" -size 200x150 plasma:fractal -seed 4 -colors 256 folder/one.gif
-for n in $(seq 2 100); do cp folder/one.gif "folder/picture$n.gif"; done
+for n in $(seq 1 10); do
+    "$im_convert" -size 800x600 plasma:fractal -seed "$((n + 3))" -colors 256 "folder/picture$n.gif"
+done
+for n in $(seq 11 100); do cp "folder/picture$((n % 10 + 1)).gif" "folder/picture$n.gif"; done
 
 # decoded size in MB (3 bytes a pixel) of a picture
 decoded_mb() { "$im_convert" "$1" -format '%[fx:w*h*3/1000000]' info:; }
@@ -51,67 +57,117 @@ psnr() { "$im_compare" -metric PSNR "$1" "$2" null: 2>&1 | awk '{printf "%.1f", 
 
 table="$work/table.md"
 {
-    echo "| conversion | input | ours (ms) | ImageMagick (ms) | GraphicsMagick (ms) | IM / ours | GM / ours | peak MB ours / IM / GM | decoded MB | PSNR ours / IM / GM (dB) |"
-    echo "|---|---|---|---|---|---|---|---|---|---|"
+    echo "| conversion | input | ours (ms) | ImageMagick (ms) | GraphicsMagick (ms) | libvips (ms) | IM / ours | GM / ours | vips / ours | peak MB ours / IM / GM / vips | decoded MB | PSNR ours / IM / GM / vips (dB) |"
+    echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 } >"$table"
 
-# row LABEL INPUT DECODED OURS IM GM [CLEAN] [PSNR_SOURCE OURS_OUT IM_OUT GM_OUT]
-row() {
-    local label=$1 input=$2 decoded=$3 ours=$4 im=$5 gm=$6 clean=${7:-true}
-    echo "Timing $label on $input ..." >&2
-    hyperfine --style none --warmup 1 --min-runs 5 --max-runs 20 --prepare "$clean" \
-        --export-json times.json -n ours "$ours" -n im "$im" -n gm "$gm" >/dev/null
-    read -r t_ours t_im t_gm < <(python3 -c '
-import json, statistics
+# The median in ms of each named run in times.json, in the order of the names.
+medians() {
+    python3 -c '
+import json, statistics, sys
 runs = {r["command"]: statistics.median(r["times"]) * 1000 for r in json.load(open("times.json"))["results"]}
-print("%.1f %.1f %.1f" % (runs["ours"], runs["im"], runs["gm"]))')
+print(" ".join("%.1f" % runs[name] for name in sys.argv[1:]))' "$@"
+}
+
+# row LABEL INPUT DECODED OURS IM GM VIPS CLEAN [PSNR_SOURCE OURS_OUT IM_OUT GM_OUT VIPS_OUT]
+# VIPS is "-" when libvips has no such conversion.
+row() {
+    local label=$1 input=$2 decoded=$3 ours=$4 im=$5 gm=$6 vips=$7 clean=$8
+    echo "Timing $label on $input ..." >&2
+    local names=(ours im gm) commands=(-n ours "$ours" -n im "$im" -n gm "$gm")
+    if [ "$vips" != - ]; then names+=(vips); commands+=(-n vips "$vips"); fi
+    hyperfine --style none --warmup 1 --min-runs 5 --max-runs 20 --prepare "$clean" \
+        --export-json times.json "${commands[@]}" >/dev/null
+    local t_ours t_im t_gm t_vips=-
+    read -r t_ours t_im t_gm t_vips < <(medians "${names[@]}")
     eval "$clean"
-    local m_ours m_im m_gm
+    local m_ours m_im m_gm m_vips=-
     m_ours=$(peak_mb bash -c "$ours"); eval "$clean"
     m_im=$(peak_mb bash -c "$im"); eval "$clean"
-    m_gm=$(peak_mb bash -c "$gm")
+    m_gm=$(peak_mb bash -c "$gm"); eval "$clean"
+    if [ "$vips" != - ]; then m_vips=$(peak_mb bash -c "$vips"); eval "$clean"; fi
     local quality="-"
-    if [ $# -ge 11 ]; then
-        eval "$clean"; bash -c "$ours"; bash -c "$im"; bash -c "$gm"
-        quality="$(psnr "$8" "$9") / $(psnr "$8" "${10}") / $(psnr "$8" "${11}")"
+    if [ $# -ge 12 ]; then
+        bash -c "$ours"; bash -c "$im"; bash -c "$gm"
+        local q_vips=-
+        if [ "$vips" != - ]; then bash -c "$vips"; q_vips=$(psnr "$9" "${13}"); fi
+        quality="$(psnr "$9" "${10}") / $(psnr "$9" "${11}") / $(psnr "$9" "${12}") / $q_vips"
     fi
     eval "$clean"
     python3 -c "
 import sys
 o, i, g = map(float, sys.argv[1:4])
-print('| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f | %s / %s / %s | %s | %s |' % (
-    sys.argv[4], sys.argv[5], o, i, g, i / o, g / o, sys.argv[6], sys.argv[7], sys.argv[8],
-    sys.argv[9], sys.argv[10]))" \
-        "$t_ours" "$t_im" "$t_gm" "$label" "$input" "$m_ours" "$m_im" "$m_gm" "$decoded" "$quality" >>"$table"
+v = sys.argv[4]
+vips_ratio = '-' if v == '-' else '%.2f' % (float(v) / o)
+print('| %s | %s | %.1f | %.1f | %.1f | %s | %.2f | %.2f | %s | %s / %s / %s / %s | %s | %s |' % (
+    sys.argv[5], sys.argv[6], o, i, g, v, i / o, g / o, vips_ratio, sys.argv[7], sys.argv[8],
+    sys.argv[9], sys.argv[10], sys.argv[11], sys.argv[12]))" \
+        "$t_ours" "$t_im" "$t_gm" "$t_vips" "$label" "$input" "$m_ours" "$m_im" "$m_gm" "$m_vips" \
+        "$decoded" "$quality" >>"$table"
 }
 
 clean_outputs='rm -f out*'
 for input in icon.gif mid.gif big.gif; do
     d=$(decoded_mb "$input")
     row "Gif2bmp (GIF to BMP)" "$input" "$d" \
-        "$bin/Gif2bmp.exe $input out.bmp" "$im_convert $input out.bmp" "gm convert $input out.bmp" "$clean_outputs"
+        "$bin/Gif2bmp.exe $input out.bmp" "$im_convert $input out.bmp" "gm convert $input out.bmp" \
+        "vips copy $input out.bmp" "$clean_outputs"
     row "simplgif (GIF to simple GIF)" "$input" "$d" \
-        "$bin/simplgif.exe $input out.gif" "$im_convert $input out.gif" "gm convert $input out.gif" "$clean_outputs"
+        "$bin/simplgif.exe $input out.gif" "$im_convert $input out.gif" "gm convert $input out.gif" \
+        "vips copy $input out.gif" "$clean_outputs"
     stem=${input%.gif}
     row "Gif2Jpg -q75 (GIF to JPEG)" "$input" "$d" \
         "$bin/Gif2Jpg.exe -q75 $input" "$im_convert $input -quality 75 out_im.jpg" \
-        "gm convert $input -quality 75 out_gm.jpg" "rm -f $stem*.jpg out*" \
-        "$input" "$stem.jpg" out_im.jpg out_gm.jpg
+        "gm convert $input -quality 75 out_gm.jpg" "vips copy $input out_vips.jpg[Q=75]" \
+        "rm -f $stem*.jpg out*" "$input" "$stem.jpg" out_im.jpg out_gm.jpg out_vips.jpg
     row "Gif2wpg (GIF to dithered 1 bit; peers write PBM)" "$input" "$d" \
         "$bin/Gif2wpg.exe $input" "$im_convert $input -dither FloydSteinberg -monochrome out_im.pbm" \
-        "gm convert $input -monochrome out_gm.pbm" "rm -f $stem*.wpg out*"
+        "gm convert $input -monochrome out_gm.pbm" - "rm -f $stem*.wpg out*"
 done
 d=$(decoded_mb photo.jpg)
 row "Jpg2Gif (JPEG to 256-colour GIF)" "photo.jpg (4000x3000)" "$d" \
     "$bin/Jpg2Gif.exe photo.jpg" "$im_convert photo.jpg out_im.gif" "gm convert photo.jpg out_gm.gif" \
-    "rm -f photo*.gif out*" photo.jpg photo.gif out_im.gif out_gm.gif
+    "vips copy photo.jpg out_vips.gif" "rm -f photo*.gif out*" \
+    photo.jpg photo.gif out_im.gif out_gm.gif out_vips.gif
+
+# The folder: 100 GIFs of 800 x 600 to JPEG in one call each; libvips has no call for many
+# files, so it is called once per file.
+batch="$work/batch.md"
 cd folder
-row "Gif2Jpg -q75, 100 files (*.gif)" "folder of 100 GIF 200x150" "0.09 each" \
-    "$bin/Gif2Jpg.exe -q75 '*.gif'" "$im_mogrify -quality 75 -format jpg *.gif" \
-    "gm mogrify -quality 75 -format jpg *.gif" "rm -f *.jpg"
+echo "Timing the folder of 100 GIFs ..." >&2
+hyperfine --style none --warmup 1 --min-runs 5 --max-runs 10 --prepare "rm -f *.jpg" \
+    --export-json times.json \
+    -n ours "$bin/Gif2Jpg.exe -q75 '*.gif'" \
+    -n one_core "taskset -c 0 $bin/Gif2Jpg.exe -q75 '*.gif'" \
+    -n im "$im_mogrify -quality 75 -format jpg *.gif" \
+    -n gm "gm mogrify -quality 75 -format jpg *.gif" \
+    -n vips 'for f in *.gif; do vips copy "$f" "${f%.gif}.jpg[Q=75]"; done' >/dev/null
+read -r b_ours b_one b_im b_gm b_vips < <(medians ours one_core im gm vips)
+rm -f ./*.jpg
+b_peak=$(peak_mb bash -c "$bin/Gif2Jpg.exe -q75 '*.gif'")
+rm -f ./*.jpg
 cd ..
+python3 -c "
+import sys
+o, one, i, g, v = map(float, sys.argv[1:6])
+print('| what | ms | ours / this |')
+print('|---|---|---|')
+for name, t in (('ours, every core (%s)' % sys.argv[6], o), ('ours, one core (taskset -c 0)', one),
+                ('ImageMagick mogrify', i), ('GraphicsMagick mogrify', g),
+                ('libvips, vips copy once per file', v)):
+    print('| %s | %.1f | %.2f |' % (name, t, o / t))
+print()
+print('Goals: ours / ImageMagick at most 0.45 (%.2f), ours / GraphicsMagick at most 0.45 (%.2f), ahead of libvips (%.2f), one core / every core at least 1.8 (%.2f). Peak memory of ours: %s MB.' % (
+    o / i, o / g, o / v, one / o, sys.argv[7]))" \
+    "$b_ours" "$b_one" "$b_im" "$b_gm" "$b_vips" "$(nproc) cores" "$b_peak" >"$batch"
 
 echo
-echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(uname -m), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); $(gm version | head -1 | cut -d' ' -f1-2); $("$im_convert" -version | head -1 | cut -d' ' -f2-3)"
+echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(uname -m), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); load average at the start $load_start, at the end $(cut -d' ' -f1-3 /proc/loadavg); $(gm version | head -1 | cut -d' ' -f1-2); $("$im_convert" -version | head -1 | cut -d' ' -f2-3); $(vips --version)"
+echo
+echo "One file at a time:"
 echo
 cat "$table"
+echo
+echo "A folder of 100 GIFs of 800 x 600 to JPEG (-q75), in one call:"
+echo
+cat "$batch"
