@@ -83,7 +83,7 @@ void apply_orientation(RgbPicture& picture, int orientation) {
     const int height = picture.height;
     const bool swaps = orientation >= 5;
     const int new_width = swaps ? height : width;
-    std::vector<std::uint8_t> turned(picture.pixels.size());
+    PixelBytes turned(picture.pixels.size());
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             int to_x = x;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,11 +46,27 @@ struct IndexedPicture {
     }
 };
 
+// An allocator whose containers leave new bytes as they are instead of zeroing them: a large
+// buffer then costs memory only as its rows are written, so that a file which announces a huge
+// picture and fails early is refused at once.
+template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() = default;
+    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+using PixelBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 // An opaque true-colour picture: three bytes per pixel (red, green, blue), rows top to bottom.
+// Its bytes start undefined: whoever sizes it writes every one.
 struct RgbPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    PixelBytes pixels;
 };
 
 // The opaque colour of every index as three bytes in the given order, for expanding rows.
