@@ -84,7 +84,7 @@ void check(GifFileType* gif, int result) {
     if (static_cast<Source*>(gif->UserData)->over_budget) {
         throw Failure("fichier GIF endommagé : données LZW bien plus longues que l'image");
     }
-    // giflib keeps the code 0 for a local colour table cut short.
+    // giflib leaves the code at 0 when the file ends before the frame's LZW code size.
     fail_with(gif->Error == 0 ? D_GIF_ERR_READ_FAILED : gif->Error);
 }
 

@@ -144,6 +144,11 @@ std::vector<BadInput> bad_gifs() {
          [](const TemporaryFolder& f) { return valid_gif(f).substr(0, 13 + 5); }},
         {"cut_in_the_header", "tronqué dans l'en-tête ou la table de couleurs",
          [](const TemporaryFolder& f) { return valid_gif(f).substr(0, 9); }},
+        {"cut_after_the_image_descriptor", "fichier GIF tronqué",
+         [](const TemporaryFolder& f) {
+             const std::string gif = valid_gif(f);
+             return gif.substr(0, image_descriptor(gif) + 10);
+         }},
         {"damaged_lzw_data", "données LZW",
          [](const TemporaryFolder& f) {
              std::string gif = valid_gif(f);
