@@ -80,6 +80,7 @@ row() {
         --export-json times.json "${commands[@]}" >/dev/null
     local t_ours t_im t_gm t_vips=-
     read -r t_ours t_im t_gm t_vips < <(medians "${names[@]}")
+    t_vips=${t_vips:--}
     eval "$clean"
     local m_ours m_im m_gm m_vips=-
     m_ours=$(peak_mb bash -c "$ours"); eval "$clean"
