@@ -9,7 +9,8 @@ namespace {
 const imagelib::ConverterInfo info{
     "Gif2bmp.exe", "SOURCE CIBLE",
     "Écrit la première image du GIF SOURCE, telle qu'elle paraît sur son écran logique, en BMP\n"
-    "24 bits dans le fichier CIBLE, qui est remplacé. Les pixels transparents deviennent blancs.\n"
+    "24 bits dans le fichier CIBLE, qui est remplacé. Les pixels transparents deviennent blancs,\n"
+    "comme la partie de l'écran logique que l'image ne couvre pas.\n"
     "Le BMP est toujours plus long que le GIF source."};
 
 } // namespace
