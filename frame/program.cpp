@@ -15,7 +15,9 @@ void setUpApplication(QApplication& app) {
     // Fusion paints buttons and boxes in the colours the programs give them.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    // The programs name Windows fonts; these are the closest families a Linux machine has.
+    // The programs name Windows fonts. Liberation Sans and Liberation Serif (fonts-liberation,
+    // installed by the scripts) are the narrowest faces at hand whose texts fit every box as the
+    // windows lay them out; DejaVu, a third wider, clips them and is only the last resort.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
                                 QStringLiteral("Noto Sans"), QStringLiteral("Sans Serif")});

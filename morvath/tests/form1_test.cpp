@@ -1,6 +1,7 @@
 #include "frame/paths.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
+#include "frame/testing/text_fit.h"
 #include "morvath/form1.h"
 
 #include <QDir>
@@ -76,6 +77,15 @@ TEST_F(Morvath, WindowAtStart) {
     EXPECT_EQ(text1()->palette().color(QPalette::Text), QColor(0x000080));
     EXPECT_EQ(form->focusWidget(), button("Command1"));
     EXPECT_EQ(button("Command1")->nextInFocusChain(), button("Command2"));
+}
+
+// Every text fits its box with the fonts the frame names, the messages of Text1 included.
+TEST_F(Morvath, TextsFitTheirBoxes) {
+    for (const char* message : {"Conversion impossible", "Erreur N°: 13", "Résultat en C:\\Images"}) {
+        text1()->setText(QString::fromUtf8(message));
+        const QStringList misfits = frame::testing::textsThatDoNotFit(form.get());
+        EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
+    }
 }
 
 TEST_F(Morvath, CancelSaysConversionImpossibleAlsoAfterAnEarlierChoice) {

@@ -1,6 +1,7 @@
 #include "frame/paths.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
+#include "frame/testing/text_fit.h"
 #include "quorlen/form1.h"
 
 #include <QDir>
@@ -174,6 +175,14 @@ TEST(Quorlen, WindowAtStart) {
     EXPECT_FALSE(run.child<QPushButton>("Command1")->isDefault());
     EXPECT_FALSE(run.child<QPushButton>("Command2")->isDefault());
     EXPECT_EQ(run.child<QGroupBox>("Frame1")->focusPolicy(), Qt::NoFocus);
+}
+
+// Every text fits its box with the fonts the frame names: the help text on its five lines, so
+// that its last words, which say where the results go, are seen.
+TEST(Quorlen, TextsFitTheirBoxes) {
+    Session session;
+    const QStringList misfits = frame::testing::textsThatDoNotFit(session.form.get());
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
 }
 
 TEST(Quorlen, OptionsDirectionIsOneOfTwoAndMultifichierStaysOn) {

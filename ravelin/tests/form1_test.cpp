@@ -1,6 +1,7 @@
 #include "frame/paths.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
+#include "frame/testing/text_fit.h"
 #include "ravelin/form1.h"
 
 #include <QCheckBox>
@@ -162,6 +163,22 @@ TEST_F(Ravelin, WindowAtStart) {
     EXPECT_EQ(form->children().indexOf(child("Image1")), 0);
 
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
+}
+
+// Every text fits its box with the fonts the frame names, the longest ones Ravelin shows included:
+// an eight-character base name, a four-digit size, and "Suivant" during a batch.
+TEST_F(Ravelin, TextsFitTheirBoxes) {
+    startProgram();
+    child<frame::TextBox>("Text2")->setText("  L = 1084");
+    child<frame::TextBox>("Text3")->setText("  H= 1084");
+    for (const char* caption : {"&Ouvrir", "&Suivant"}) {
+        button("Command1")->setText(caption);
+        for (const char* name : {"IMG_0001", "CMakeLog", "vacances", "DSCN1234"}) {
+            child<frame::TextBox>("Text4")->setText(name);
+            const QStringList misfits = frame::testing::textsThatDoNotFit(form.get());
+            EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
+        }
+    }
 }
 
 TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {

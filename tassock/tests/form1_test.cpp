@@ -1,6 +1,7 @@
 #include "frame/paths.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
+#include "frame/testing/text_fit.h"
 #include "tassock/form1.h"
 
 #include <QCheckBox>
@@ -152,6 +153,18 @@ TEST_F(Tassock, WindowAtStart) {
         }
     }
     EXPECT_EQ(order, QStringList({"Command1", "Command2", "Check1", "Text3"}));
+}
+
+// Every text fits its box with the fonts the frame names, "Suivant" and a base name included.
+TEST_F(Tassock, TextsFitTheirBoxes) {
+    for (const char* caption : {"&Ouvrir", "&Suivant"}) {
+        button("Command1")->setText(caption);
+        for (const char* name : {"ballon", "IMG_0001"}) {
+            text("Text3")->setText(name);
+            const QStringList misfits = frame::testing::textsThatDoNotFit(form.get());
+            EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
+        }
+    }
 }
 
 TEST_F(Tassock, FirstConversionOfARun) {
