@@ -3,12 +3,14 @@
 #include "frame/failure.h"
 #include "frame/paths.h"
 
-#include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSlider>
 #include <cerrno>
 
@@ -21,35 +23,47 @@ QFont makeFont(const FontSpec& wanted) {
     return font;
 }
 
-void setColours(QWidget* widget, std::optional<QRgb> back, std::optional<QRgb> fore) {
-    if (!back && !fore) {
-        return;
-    }
-    QPalette palette = widget->palette();
-    const bool editor = qobject_cast<QPlainTextEdit*>(widget) != nullptr;
-    const bool button =
-        qobject_cast<QAbstractButton*>(widget) != nullptr && widget->inherits("QPushButton");
-    if (back) {
-        const QColor colour(*back);
-        if (editor) {
-            palette.setColor(QPalette::Base, colour);
-        } else if (button) {
-            palette.setColor(QPalette::Button, colour);
-        } else {
-            // Check boxes and option buttons fill with the button colour unless told otherwise.
-            palette.setColor(QPalette::Window, colour);
-            widget->setBackgroundRole(QPalette::Window);
-            widget->setAutoFillBackground(true);
+namespace {
+
+// The system's palette for this kind of control, with every role its own: a role the control
+// holds is never taken from its container, so a container's colours stay on the container.
+QPalette ownPalette(const QWidget* widget) {
+    QPalette palette = QApplication::palette(widget);
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(g, r, palette.brush(g, r));
         }
     }
+    return palette;
+}
+
+} // namespace
+
+void setColours(QWidget* widget, std::optional<QRgb> back, std::optional<QRgb> fore) {
+    QPalette palette = ownPalette(widget);
+    const bool editor = qobject_cast<QPlainTextEdit*>(widget) != nullptr;
+    const bool button = qobject_cast<QPushButton*>(widget) != nullptr;
+    if (back) {
+        palette.setColor(editor   ? QPalette::Base
+                         : button ? QPalette::Button
+                                  : QPalette::Window,
+                         QColor(*back));
+    }
     if (fore) {
-        const QColor colour(*fore);
         palette.setColor(editor   ? QPalette::Text
                          : button ? QPalette::ButtonText
                                   : QPalette::WindowText,
-                         colour);
+                         QColor(*fore));
     }
     widget->setPalette(palette);
+    // Every other control fills its place, in its own colour or the system's; a button paints its
+    // face and a text box its text area themselves.
+    if (!editor && !button && qobject_cast<Image*>(widget) == nullptr) {
+        widget->setBackgroundRole(QPalette::Window);
+        widget->setAutoFillBackground(true);
+    }
 }
 
 TextBox::TextBox(QWidget* parent, bool multiLine) : QPlainTextEdit(parent), multiLine_(multiLine) {
@@ -123,16 +137,22 @@ void PictureBox::loadPicture(const QString& path) {
     resize(picture.width() + border, picture.height() + border);
 }
 
-Image::Image(QWidget* parent) : QLabel(parent) {
-    setScaledContents(true);
-}
+Image::Image(QWidget* parent) : QWidget(parent) {}
 
 void Image::loadPicture(const QString& path) {
-    if (path.isEmpty()) {
-        clear();
+    picture_ = path.isEmpty() ? QPixmap() : readPicture(path);
+    update();
+}
+
+void Image::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) {
         return;
     }
-    setPixmap(readPicture(path));
+    // An enlarged picture keeps its pixels square and sharp; a reduced one is smoothed.
+    const bool reduced = width() < picture_.width() && height() < picture_.height();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, reduced);
+    painter.drawPixmap(rect(), picture_);
 }
 
 } // namespace frame

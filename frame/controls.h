@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRgb>
 #include <QString>
@@ -34,7 +35,8 @@ struct Look {
 
 QFont makeFont(const FontSpec& wanted);
 
-// Sets the back and fore colours on the roles that this kind of control paints with.
+// Gives a control the system's colours, then the back and fore colours given, on the roles that
+// this kind of control paints with; nothing is inherited from its container.
 void setColours(QWidget* widget, std::optional<QRgb> back, std::optional<QRgb> fore);
 
 // A text box. Its text is the program's text: line ends are CR LF, as the programs write them.
@@ -64,13 +66,20 @@ public:
     void loadPicture(const QString& path);
 };
 
-// An image that stretches its picture to its own size; no border.
-class Image : public QLabel {
+// An image that stretches its picture to its own size; no border and no background of its own.
+class Image : public QWidget {
     Q_OBJECT
 public:
     explicit Image(QWidget* parent);
     // Loads a picture file (Windows form); "" clears. Throws Failure when it cannot be read.
     void loadPicture(const QString& path);
+    const QPixmap& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
 };
 
 } // namespace frame

@@ -1,19 +1,19 @@
 #include "frame/program.h"
 
+#include "frame/flat_style.h"
 #include "frame/launch.h"
 
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
 
 namespace frame {
 
 void setUpApplication(QApplication& app) {
-    // Fusion paints buttons and boxes in the colours the programs give them.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Fusion paints boxes in the colours the programs give them, and buttons flat in theirs.
+    QApplication::setStyle(new FlatStyle);
 
     // The programs name Windows fonts. Liberation Sans and Liberation Serif (fonts-liberation,
     // installed by the scripts) are the narrowest faces at hand whose texts fit every box as the

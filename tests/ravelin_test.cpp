@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -28,7 +27,8 @@ TEST_F(RavelinHostileNames, PreviewsEachPictureAndListsEachFailureAsChosen) {
     for (const suite::HostileName& name : suite::hostileNames()) {
         SCOPED_TRACE(name.what);
         suite::choose(platform, form, pictureOf(name, QStringLiteral(".gif")));
-        EXPECT_FALSE(suite::child<QLabel>(form, "Image1")->pixmap().isNull()) << "no preview";
+        EXPECT_FALSE(suite::child<frame::Image>(form, "Image1")->picture().isNull())
+            << "no preview";
         EXPECT_FALSE(suite::child(form, "Frame1")->isHidden()) << "no size shown";
         EXPECT_TRUE(suite::child(form, "Text1")->isHidden()) << "error notice shown";
         EXPECT_EQ(suite::child<frame::TextBox>(form, "Text4")->text(), name.stem);

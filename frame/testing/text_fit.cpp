@@ -61,8 +61,9 @@ void checkLabel(const QLabel* label, QStringList& misfits) {
     const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
     const QRect needed = metrics.boundingRect(room, flags | int(label->alignment()), label->text());
     if (needed.width() > room.width() || needed.height() > room.height()) {
-        misfits << describe(label, label->text(), needed.width(), room.width()) +
-                       QStringLiteral(" (%1 px high in %2)").arg(needed.height()).arg(room.height());
+        misfits
+            << describe(label, label->text(), needed.width(), room.width()) +
+                   QStringLiteral(" (%1 px high in %2)").arg(needed.height()).arg(room.height());
     }
 }
 
@@ -73,8 +74,8 @@ void checkFrame(const QGroupBox* frame, QStringList& misfits) {
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
     option.lineWidth = 1;
     option.textAlignment = frame->alignment();
-    const QRect caption =
-        frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    const QRect caption = frame->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, frame);
     const int needed = QFontMetrics(frame->font()).horizontalAdvance(drawn(frame->title()));
     const int room = frame->width() - caption.left();
     if (needed > room || caption.right() >= frame->width()) {

@@ -223,7 +223,7 @@ TEST_F(Ravelin, OneFileIsPreviewedScaledToTheScreen) {
         preparePicture(c.width, c.height);
         choose(chosen);
         EXPECT_EQ(child("Image1")->geometry(), QRect(QPoint(8, 8), c.preview));
-        EXPECT_FALSE(child<QLabel>("Image1")->pixmap().isNull());
+        EXPECT_FALSE(child<frame::Image>("Image1")->picture().isNull());
         EXPECT_EQ(text("Text2"), c.widthText);
         EXPECT_EQ(text("Text3"), c.heightText);
         EXPECT_EQ(text("Text4"), "photo");
@@ -284,7 +284,7 @@ TEST_F(Ravelin, FailuresAreListedInOrderAndTheListIsKept) {
         EXPECT_TRUE(shown("Text4"));
         EXPECT_EQ(text("Text4"), QString::fromUtf8(c.name).chopped(4));
         EXPECT_FALSE(shown("Frame1"));
-        EXPECT_TRUE(child<QLabel>("Image1")->pixmap().isNull());
+        EXPECT_TRUE(child<frame::Image>("Image1")->picture().isNull());
         expected += chosen.toUtf8() + "\r\n";
     }
     form->close();

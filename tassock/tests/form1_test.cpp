@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -163,6 +164,23 @@ TEST_F(Tassock, TextsFitTheirBoxes) {
             text("Text3")->setText(name);
             const QStringList misfits = frame::testing::textsThatDoNotFit(form.get());
             EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
+        }
+    }
+}
+
+// The buttons' faces are flat #00FF00 and #FF0000 from top to bottom, inside their bevel.
+TEST_F(Tassock, ButtonsArePaintedFlatInTheirColours) {
+    for (const auto& [name, colour] :
+         {std::pair{"Command1", 0xFF00FF00u}, {"Command2", 0xFFFF0000u}}) {
+        SCOPED_TRACE(name);
+        const QImage face = button(name)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const int y : {3, face.height() / 2, face.height() - 4}) {
+            EXPECT_EQ(face.pixel(4, y), colour) << y;
+            EXPECT_EQ(face.pixel(face.width() - 5, y), colour) << y;
+        }
+        for (int x = 3; x < face.width() - 3; ++x) {
+            EXPECT_EQ(face.pixel(x, 3), colour) << x;
+            EXPECT_EQ(face.pixel(x, face.height() - 4), colour) << x;
         }
     }
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace frame {
+
+// The programs' style: Fusion, with push buttons painted flat in their face colour inside a
+// raised bevel of the system's light and shadow colours, sunken while pressed.
+class FlatStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    FlatStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+};
+
+} // namespace frame
