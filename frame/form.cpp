@@ -126,8 +126,17 @@ void Form::setIcon(std::initializer_list<const char*> pictures) {
 
 void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
     focusOrder_.assign(order);
-    for (std::size_t i = 1; i < focusOrder_.size(); ++i) {
-        setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
+    // Only controls that take the focus are chained: a frame in the chain would carry its
+    // children along with it, and they would end up after whatever follows the frame.
+    QWidget* previous = nullptr;
+    for (QWidget* widget : focusOrder_) {
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous != nullptr) {
+            setTabOrder(previous, widget);
+        }
+        previous = widget;
     }
 }
 
@@ -142,6 +151,11 @@ Converter Form::launch(const QString& converter, const QStringList& arguments, W
 
 void Form::dress(QWidget* widget, const char* name, const Place& place, const Look& look) {
     widget->setObjectName(QString::fromLatin1(name));
+    // Enter presses the button that has the focus; elsewhere it goes on to the window, which
+    // gives it to the default button.
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        button->setAutoDefault(true);
+    }
     if (look.font) {
         widget->setFont(makeFont(*look.font));
     }

@@ -71,7 +71,8 @@ protected:
     }
 
     void setFocusOrder(std::initializer_list<QWidget*> order);
-    // Enter presses this button wherever the focus is, unless the focus is on another button.
+    // Enter presses this button when the focus is on a control that is not a button; on a
+    // button, Enter presses that button.
     void setDefaultButton(QPushButton* button);
 
     // Runs handler on each click. A failure that the handler leaves unhandled is shown to the

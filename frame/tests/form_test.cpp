@@ -16,13 +16,15 @@ using frame::testing::FakePlatform;
 // A window with an Open button, a Quit button and a one-line text box.
 class TestForm : public frame::Form {
 public:
-    explicit TestForm(frame::Platform& platform) : frame::Form(platform) {
+    explicit TestForm(frame::Platform& platform, bool withDefault = true) : frame::Form(platform) {
         setClientArea({1000, 1000, 3000, 1500});
         open = add<QPushButton>(this, "Command1", {120, 120, 1000, 350}, {});
         quitButton = add<QPushButton>(this, "Command2", {120, 600, 1000, 350}, {});
         text = add<frame::TextBox>(this, "Text1", {1200, 120, 1500, 350}, {}, false);
         setFocusOrder({open, quitButton, text});
-        setDefaultButton(open);
+        if (withDefault) {
+            setDefaultButton(open);
+        }
         onClick(open, [this] { onOpen(); });
         onClick(quitButton, [this] { quit(); });
     }
@@ -107,16 +109,33 @@ TEST(Form, PlacesAreInTwips) {
     EXPECT_EQ(place.width, 996); // read back from whole pixels
 }
 
-TEST(Form, EnterPressesTheDefaultButtonFromAOneLineTextBox) {
-    FakePlatform platform;
-    TestForm form(platform);
-    form.start();
-    int presses = 0;
-    form.onOpen = [&] { ++presses; };
-    form.text->setFocus();
-    QTest::keyClick(form.text, Qt::Key_Return);
-    EXPECT_EQ(presses, 1);
-    EXPECT_EQ(form.text->text(), "");
+// Enter presses the focused button; from a control that is not a button it presses the default
+// button, if the window has one.
+TEST(Form, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+    struct Case {
+        bool withDefault;
+        const char* focus;
+        int opens;
+        int quits;
+    };
+    const Case cases[] = {
+        {true, "Text1", 1, 0},  {true, "Command1", 1, 0},  {true, "Command2", 0, 1},
+        {false, "Text1", 0, 0}, {false, "Command1", 1, 0}, {false, "Command2", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + (c.withDefault ? " with a default" : " without"));
+        FakePlatform platform;
+        TestForm form(platform, c.withDefault);
+        form.start();
+        int opens = 0;
+        form.onOpen = [&] { ++opens; };
+        auto* focus = form.findChild<QWidget*>(c.focus);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_EQ(opens, c.opens);
+        EXPECT_EQ(form.unloads, c.quits);
+        EXPECT_EQ(form.text->text(), "");
+    }
 }
 
 } // namespace

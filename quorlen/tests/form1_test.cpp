@@ -186,7 +186,7 @@ TEST(Quorlen, TextsFitTheirBoxes) {
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
 }
 
-int pixelsOf(const QWidget* widget, QRgb colour) {
+int pixelsOf(QWidget* widget, QRgb colour) {
     const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int count = 0;
     for (int y = 0; y < shown.height(); ++y) {
@@ -201,16 +201,16 @@ int pixelsOf(const QWidget* widget, QRgb colour) {
 // in the system's text colour, and the slider lies on the system's background.
 TEST(Quorlen, FrameColoursStayOnTheFrame) {
     Session session;
-    const auto* frame1 = session.child<QGroupBox>("Frame1");
+    auto* frame1 = session.child<QGroupBox>("Frame1");
     EXPECT_GT(pixelsOf(frame1, 0x800000), 0);
     for (const char* name : {"Option1", "Option2", "Frame2", "Slider1"}) {
         SCOPED_TRACE(name);
-        const auto* control = session.child<QWidget>(name);
+        auto* control = session.child<QWidget>(name);
         EXPECT_EQ(pixelsOf(control, 0x800000), 0);
         EXPECT_EQ(control->palette().color(QPalette::WindowText),
                   QApplication::palette(control).color(QPalette::WindowText));
     }
-    const auto* slider = session.child<QSlider>("Slider1");
+    auto* slider = session.child<QSlider>("Slider1");
     const QImage shown = slider->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(0, 0)), QApplication::palette(slider).color(QPalette::Window));
     EXPECT_EQ(pixelsOf(slider, 0xFF8000), 0);

@@ -4,6 +4,7 @@
 #include "frame/testing/text_fit.h"
 #include "ravelin/form1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -179,6 +181,30 @@ TEST_F(Ravelin, TextsFitTheirBoxes) {
             EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
         }
     }
+}
+
+// With the size frame shown, Tab goes through the controls in the window's order, the frame's
+// boxes before the check box; Enter on Quitter quits rather than opening the dialog.
+TEST_F(Ravelin, FocusOrderAndEnterOnQuit) {
+    startProgram();
+    child("Frame1")->show();
+    child("Text4")->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget* focus = button("Command1");
+    ASSERT_EQ(QApplication::focusWidget(), focus);
+    QStringList order;
+    for (int n = 0; n < 6; ++n) {
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        order << focus->objectName();
+    }
+    EXPECT_EQ(order.join(' '), "Command2 Text2 Text3 Check1 Text4 Command1");
+
+    button("Command2")->setFocus();
+    QTest::keyClick(button("Command2"), Qt::Key_Return);
+    EXPECT_TRUE(form->isUnloaded());
+    EXPECT_TRUE(platform.dialogShowings().empty());
 }
 
 TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <ctime>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -183,6 +184,17 @@ TEST_F(Tassock, ButtonsArePaintedFlatInTheirColours) {
             EXPECT_EQ(face.pixel(x, face.height() - 4), colour) << x;
         }
     }
+}
+
+// Enter presses the button that has the focus: Ouvrir opens the dialog, Quitter quits.
+TEST_F(Tassock, EnterPressesTheFocusedButton) {
+    platform.cancelDialog();
+    button("Command1")->setFocus();
+    QTest::keyClick(button("Command1"), Qt::Key_Return);
+    EXPECT_EQ(platform.dialogShowings().size(), 1u);
+    button("Command2")->setFocus();
+    QTest::keyClick(button("Command2"), Qt::Key_Enter);
+    EXPECT_TRUE(form->isUnloaded());
 }
 
 TEST_F(Tassock, FirstConversionOfARun) {
