@@ -1,5 +1,6 @@
 #include "ravelin/form1.h"
 
+#include "frame/busy_pointer.h"
 #include "frame/failure.h"
 #include "frame/text.h"
 
@@ -260,8 +261,10 @@ void Form1::convert() {
 }
 
 // Waits until the output has grown larger than the working copy, the converter has ended, or
-// 30 seconds have passed. The window repaints meanwhile; user input waits until the step ends.
+// 30 seconds have passed. The window repaints meanwhile, under the busy pointer; user input
+// waits until the step ends.
 void Form1::waitForOutput() {
+    const frame::BusyPointer busy;
     const double deadline = platform().seconds() + waitSeconds;
     for (;;) {
         if (frame::files::fileLength(cible) > frame::files::fileLength(source)) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -265,6 +266,21 @@ TEST_F(Ravelin, OneFileIsPreviewedScaledToTheScreen) {
     EXPECT_FALSE(QFile::exists(workingCopy()));
     EXPECT_FALSE(QFile::exists(outputFolder() + "/GifBmp.txt")); // nothing failed
     EXPECT_TRUE(QFile::exists(outputFolder() + "/photo.bmp"));
+}
+
+// While Ravelin waits for its converter the pointer says it is busy, and not afterwards.
+TEST_F(Ravelin, BusyPointerDuringTheWait) {
+    installConverter();
+    startProgram();
+    int busyPauses = 0;
+    platform.onPause = [&busyPauses] {
+        const QCursor* pointer = QApplication::overrideCursor();
+        busyPauses += pointer != nullptr && pointer->shape() == Qt::WaitCursor ? 1 : 0;
+    };
+    choose(file("images/lent.gif", "slow"));
+    EXPECT_GT(busyPauses, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(shown("Text1")); // a converter still running after 30 seconds has failed
 }
 
 TEST_F(Ravelin, ConverterGetsTheWorkingCopyAndTheOutputPath) {
