@@ -1,5 +1,7 @@
 #include "frame/form.h"
 
+#include "frame/paths.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QIcon>
@@ -143,6 +145,10 @@ void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
 void Form::setDefaultButton(QPushButton* button) {
     defaultButton_ = button;
     button->setDefault(true);
+}
+
+QString Form::workingFolder(const QString& program) {
+    return paths::workingFolder(programFolder(), program);
 }
 
 Converter Form::launch(const QString& converter, const QStringList& arguments, WindowMode mode) {

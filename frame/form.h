@@ -83,6 +83,9 @@ protected:
 
     // The program folder, Windows form, without a trailing backslash.
     QString programFolder() { return platform_.programFolder(); }
+    // Where the program keeps its working files: the program folder when it may be written,
+    // else a folder of this user's named after the program. Windows form, no trailing backslash.
+    QString workingFolder(const QString& program);
 
     // Tells the user of a failure that the program goes on from, in the message box that an
     // unhandled one gets.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace frame::paths {
 
@@ -243,6 +244,17 @@ bool isWindowsPath(const QString& text) {
     // "c:" alone or "c:\..." names a drive; "c:x.gif" is a file name that holds a colon.
     const bool drive = hasDrive(text) && (text.size() == 2 || text[2] == backslash);
     return drive || (!text.isEmpty() && text[0] == backslash);
+}
+
+QString workingFolder(const QString& programFolder, const QString& program) {
+    const QByteArray native = QFile::encodeName(toNative(programFolder));
+    if (::access(native.constData(), W_OK | X_OK) == 0) {
+        return programFolder;
+    }
+    const QString folder = suiteFolder() + QLatin1Char('/') + program;
+    // A folder that cannot be made shows later, when the first file is written into it.
+    QDir().mkpath(folder);
+    return toWindows(folder);
 }
 
 } // namespace frame::paths

@@ -38,4 +38,10 @@ public:
 // Whether an argument is a path in the Windows form (rooted or with a drive letter).
 bool isWindowsPath(const QString& text);
 
+// The folder where a program keeps its working files, in the Windows form without a trailing
+// backslash: the program folder itself when this user may write there (a portable copy), else
+// <data home>/convimages/<program>, made when missing. An installed suite lies in a folder that
+// only root may write, so each user gets a folder of his own.
+QString workingFolder(const QString& programFolder, const QString& program);
+
 } // namespace frame::paths

@@ -8,8 +8,49 @@
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 
 namespace frame {
+
+namespace {
+
+// While the display is being opened: the program's name as it was started, Qt's handler, and
+// what Qt's platform layer said meanwhile (shown only when the display opens after all).
+const char* starting = nullptr;
+QtMessageHandler qtHandler = nullptr;
+QStringList platformMessages;
+
+void watchOpening(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg) {
+        // Qt gives up on every display it knows: nothing is shown, and Qt would abort.
+        std::fprintf(stderr,
+                     "Aucun écran graphique : lancez %s depuis une session de bureau, ou sous "
+                     "xvfb-run -a %s\n",
+                     starting, starting);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (context.category != nullptr && qstrncmp(context.category, "qt.qpa", 6) == 0) {
+        platformMessages << qFormatLogMessage(type, context, message);
+        return;
+    }
+    qtHandler(type, context, message);
+}
+
+} // namespace
+
+std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
+    starting = argc > 0 ? argv[0] : "le programme";
+    qtHandler = qInstallMessageHandler(&watchOpening);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(qtHandler);
+    for (const QString& message : std::as_const(platformMessages)) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    platformMessages.clear();
+    return app;
+}
 
 void setUpApplication(QApplication& app) {
     // Fusion paints boxes in the colours the programs give them, and buttons flat in theirs.

@@ -3,6 +3,7 @@
 #include "frame/qt_platform.h"
 
 #include <QApplication>
+#include <memory>
 
 namespace frame {
 
@@ -10,11 +11,15 @@ namespace frame {
 // French texts in Qt's own dialogs, and the reaping of ended converters.
 void setUpApplication(QApplication& app);
 
+// Makes the program's QApplication. Where no display can be opened, the program says so in one
+// French line and ends with status 1, instead of Qt's abort.
+std::unique_ptr<QApplication> openDisplay(int& argc, char** argv);
+
 // Starts a program: creates its main window, runs the Load step, shows the window and
 // dispatches events until the window is unloaded. The programs take no arguments of their own.
 template <class MainWindow> int runProgram(int argc, char** argv) {
-    QApplication app(argc, argv);
-    setUpApplication(app);
+    const std::unique_ptr<QApplication> app = openDisplay(argc, argv);
+    setUpApplication(*app);
     QtPlatform platform;
     MainWindow window(platform);
     window.start();

@@ -74,7 +74,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 }
 
 void Form1::load() {
-    chemin = programFolder() + QLatin1Char('\\');
+    chemin = workingFolder(QStringLiteral("quorlen")) + QLatin1Char('\\');
     chem = QString();
     Option1->setChecked(true);
     Option2->setChecked(false);

@@ -83,7 +83,7 @@ void Form1::load() {
     const frame::ScreenMetrics screen = platform().screen();
     ty = screen.twipsPerPixelY;
     tx = screen.twipsPerPixelX;
-    source = programFolder() + QStringLiteral("\\temp.gif");
+    source = workingFolder(QStringLiteral("ravelin")) + QStringLiteral("\\temp.gif");
     Text6->hide();
     ct = 0;
     try {

@@ -3,9 +3,13 @@
 #include "frame/testing/sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +152,62 @@ TEST(Paths, TellsWindowsFormArguments) {
     EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("1:x")));
     EXPECT_FALSE(frame::paths::isWindowsPath(QStringLiteral("c:x.gif"))); // a name with a colon
     EXPECT_FALSE(frame::paths::isWindowsPath(QString()));
+}
+
+// The working folder as a user who may not write the program folder sees it. Root may write
+// anywhere, so as root the question is put to a child that has become "nobody".
+QString workingFolderOfAReader(const Sandbox& home, const QString& program) {
+    const QString folder = home.programFolder();
+    if (::geteuid() != 0) {
+        return frame::paths::workingFolder(folder, program);
+    }
+    const uid_t nobody = 65534;
+    EXPECT_EQ(::chmod(QFile::encodeName(home.root()).constData(), 0755), 0);
+    EXPECT_EQ(::chown(QFile::encodeName(home.root() + "/data").constData(), nobody, nobody), 0);
+    int pipeEnds[2];
+    EXPECT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        int status = 1;
+        if (::setgid(nobody) == 0 && ::setuid(nobody) == 0) {
+            const QByteArray answer = frame::paths::workingFolder(folder, program).toUtf8();
+            status =
+                ::write(pipeEnds[1], answer.constData(), answer.size()) == answer.size() ? 0 : 1;
+        }
+        ::_exit(status);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, n);
+    }
+    ::close(pipeEnds[0]);
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return QString::fromUtf8(answer);
+}
+
+TEST(Paths, WorkingFolderIsTheProgramFolderWhenItCanBeWritten) {
+    const Sandbox home;
+    EXPECT_EQ(frame::paths::workingFolder(home.programFolder(), QStringLiteral("ravelin")),
+              home.programFolder());
+    EXPECT_FALSE(QFileInfo::exists(home.root() + QStringLiteral("/data/convimages/ravelin")));
+}
+
+TEST(Paths, WorkingFolderIsTheUsersOwnWhenTheProgramFolderIsReadOnly) {
+    const Sandbox home;
+    const QString program = home.programFolderNative();
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0555), 0);
+    const QString users = home.root() + QStringLiteral("/data/convimages/quorlen");
+    EXPECT_EQ(workingFolderOfAReader(home, QStringLiteral("quorlen")), toWindows(users));
+    EXPECT_TRUE(QFileInfo(users).isDir());
+    // Made once, found again.
+    EXPECT_EQ(workingFolderOfAReader(home, QStringLiteral("quorlen")), toWindows(users));
+    EXPECT_TRUE(QDir(program).isEmpty());
+    ::chmod(QFile::encodeName(program).constData(), 0755);
 }
 
 } // namespace
