@@ -21,7 +21,7 @@ bool CommonDialog::showOpen() {
     fileName_ = *chosen;
     const qsizetype separator = lastSeparator(fileName_, fileName_.size());
     const QString folder = separator <= 1 ? QStringLiteral("\\") : fileName_.left(separator - 1);
-    const QByteArray native = paths::toNative(folder).toLocal8Bit();
+    const QByteArray native = paths::nativeName(folder);
     if (::chdir(native.constData()) != 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir le dossier"), folder);
     }

@@ -4,7 +4,7 @@
 #include "frame/paths.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <cerrno>
+#include <fcntl.h>
 
 namespace frame {
 
@@ -104,11 +105,14 @@ namespace {
 
 // Reads a picture file; throws Failure when it is missing or not a picture.
 QPixmap readPicture(const QString& path) {
-    const QString native = paths::toNative(path);
-    if (!QFileInfo::exists(native)) {
-        throw Failure::fromErrno(ENOENT, QStringLiteral("Impossible de charger l'image"), path);
+    // Opened by its own bytes: a name that is not valid UTF-8 is read all the same.
+    const int descriptor = ::open(paths::nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de charger l'image"), path);
     }
-    QImageReader reader(native);
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull()) {
         throw Failure(

@@ -2,11 +2,10 @@
 
 #include "frame/failure.h"
 #include "frame/files.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/temporary_name.h"
 
-#include <QFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,7 +32,7 @@ bool identifyNative(const QByteArray& native, FileIdentity& identity) {
 
 FileIdentity identify(const QString& path) {
     FileIdentity identity;
-    if (!identifyNative(QFile::encodeName(paths::toNative(path)), identity)) {
+    if (!identifyNative(paths::nativeName(path), identity)) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible d'examiner"), path);
     }
     return identity;
@@ -41,32 +40,27 @@ FileIdentity identify(const QString& path) {
 
 // The copy is made complete under a fresh hidden name beside the destination, then given the
 // destination's name with link(), which never replaces an existing name; the hidden name goes
-// away in every case. The hidden name is only reserved, then left free so that the copy gets
-// the rights of any new file.
+// away in every case. The hidden name is reserved as a new empty file, whose rights the copy
+// keeps.
 FileIdentity copyToNewFile(const QString& source, const QString& destination) {
-    const QString target = paths::toNative(destination);
-    QString stagingPath;
-    {
-        QTemporaryFile reserve(
-            QFile::decodeName(hiddenNameBeside(QFile::encodeName(target), ".XXXXXX.tmp")));
-        if (!reserve.open()) {
-            throw Failure::fromErrno(errno != 0 ? errno : EACCES,
-                                     QStringLiteral("Impossible d'écrire"), destination);
-        }
-        stagingPath = reserve.fileName();
+    const QByteArray target = paths::nativeName(destination);
+    QByteArray staging;
+    const int reserved = createHiddenBeside(target, staging);
+    if (reserved < 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'écrire"), destination);
     }
-    const QByteArray staging = QFile::encodeName(stagingPath);
+    ::close(reserved);
     struct Cleanup {
         const QByteArray& name;
         ~Cleanup() { ::unlink(name.constData()); }
     } cleanup{staging};
 
-    copyFile(source, paths::toWindows(stagingPath));
+    copyFile(source, paths::toWindows(paths::decodeName(staging)));
     FileIdentity identity;
     if (!identifyNative(staging, identity)) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de copier"), source);
     }
-    if (::link(staging.constData(), QFile::encodeName(target).constData()) != 0) {
+    if (::link(staging.constData(), target.constData()) != 0) {
         const int number = errno;
         if (number == EEXIST) {
             throw Failure(EEXIST, QStringLiteral("Impossible de copier « %1 » sur « %2 » : ce "
@@ -79,7 +73,7 @@ FileIdentity copyToNewFile(const QString& source, const QString& destination) {
 }
 
 void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
-    const QByteArray native = QFile::encodeName(paths::toNative(path));
+    const QByteArray native = paths::nativeName(path);
     FileIdentity current;
     if (!identifyNative(native, current)) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);
@@ -92,6 +86,22 @@ void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
     }
     if (::unlink(native.constData()) != 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);
+    }
+}
+
+void removeFolderIfSame(const QString& path, const FileIdentity& identity) {
+    const QByteArray native = paths::nativeName(path);
+    FileIdentity current;
+    if (!identifyNative(native, current)) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer le dossier"), path);
+    }
+    if (current.device != identity.device || current.inode != identity.inode) {
+        throw Failure(ESTALE, QStringLiteral("« %1 » n'est plus le dossier créé par ce programme : "
+                                             "il est laissé en place")
+                                  .arg(path));
+    }
+    if (::rmdir(native.constData()) != 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer le dossier"), path);
     }
 }
 

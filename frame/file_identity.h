@@ -33,4 +33,8 @@ FileIdentity copyToNewFile(const QString& source, const QString& destination);
 // fails with ENOENT.
 void deleteIfUnchanged(const QString& path, const FileIdentity& identity);
 
+// Removes the folder at path only while it is still the folder that identity describes (same
+// device and inode) and empty; otherwise it stays and the removal fails (ESTALE, ENOTEMPTY).
+void removeFolderIfSame(const QString& path, const FileIdentity& identity);
+
 } // namespace frame::files

@@ -1,9 +1,9 @@
 #include "frame/file_times.h"
 
 #include "frame/failure.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 
-#include <QFile>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -39,12 +39,12 @@ FileTime fileClockNow() {
 }
 
 std::optional<FileTime> modificationTime(const QString& path) {
-    return statTime(AT_FDCWD, QFile::encodeName(paths::toNative(path)), path);
+    return statTime(AT_FDCWD, paths::nativeName(path), path);
 }
 
 // Looking names up from the open folder spares walking its whole path for each of them.
 FolderTimes::FolderTimes(const QString& folder)
-    : folder_(folder), descriptor_(::open(QFile::encodeName(paths::toNative(folder)).constData(),
+    : folder_(folder), descriptor_(::open(paths::nativeName(folder).constData(),
                                           O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (descriptor_ < 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de lire le dossier"), folder);
@@ -60,7 +60,7 @@ std::optional<FileTime> FolderTimes::of(const QString& name) const {
     if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
         return std::nullopt;
     }
-    return statTime(descriptor_, QFile::encodeName(name), folder_ + QLatin1Char('\\') + name);
+    return statTime(descriptor_, paths::encodeName(name), folder_ + QLatin1Char('\\') + name);
 }
 
 } // namespace frame::files

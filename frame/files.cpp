@@ -4,8 +4,6 @@
 #include "frame/paths.h"
 #include "frame/temporary_name.h"
 
-#include <QFile>
-#include <QRandomGenerator>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -15,10 +13,6 @@
 namespace frame::files {
 
 namespace {
-
-QByteArray nativeName(const QString& windowsPath) {
-    return QFile::encodeName(paths::toNative(windowsPath));
-}
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -42,20 +36,6 @@ public:
 private:
     int fd_;
 };
-
-// Creates a new, empty file beside target, with the rights a new file gets from the umask.
-int createTemporaryBeside(const QByteArray& target, QByteArray& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = hiddenNameBeside(
-            target, '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp");
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
 
 // Copies the rest of source into destination; false with errno set when a read or write fails.
 bool copyContents(int source, int destination) {
@@ -92,7 +72,7 @@ bool copyContents(int source, int destination) {
 // reader never sees half a file, and a copy that fails leaves the destination as it was.
 void copyFile(const QString& source, const QString& destination) {
     const QString action = QStringLiteral("Impossible de copier");
-    const Descriptor input(::open(nativeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor input(::open(paths::nativeName(source).constData(), O_RDONLY | O_CLOEXEC));
     struct stat sourceInfo {};
     if (input.get() < 0 || ::fstat(input.get(), &sourceInfo) != 0) {
         throw Failure::fromErrno(errno, action, source);
@@ -101,10 +81,12 @@ void copyFile(const QString& source, const QString& destination) {
         throw Failure::fromErrno(EISDIR, action, source);
     }
 
-    const QByteArray target = nativeName(destination);
+    // The copy takes the destination's name as written; a link of that name is replaced, and
+    // its target left alone.
+    const QByteArray target = paths::nativeNameNew(destination);
     const QString writeAction = QStringLiteral("Impossible d'écrire");
     struct stat targetInfo {};
-    const bool replacing = ::stat(target.constData(), &targetInfo) == 0;
+    const bool replacing = ::lstat(target.constData(), &targetInfo) == 0;
     if (replacing && targetInfo.st_dev == sourceInfo.st_dev &&
         targetInfo.st_ino == sourceInfo.st_ino) {
         throw Failure(EINVAL, QStringLiteral("Impossible de copier « %1 » sur « %2 » : c'est "
@@ -116,7 +98,7 @@ void copyFile(const QString& source, const QString& destination) {
     }
 
     QByteArray temporary;
-    Descriptor output(createTemporaryBeside(target, temporary));
+    Descriptor output(createHiddenBeside(target, temporary));
     if (output.get() < 0) {
         throw Failure::fromErrno(errno, writeAction, destination);
     }
@@ -124,7 +106,8 @@ void copyFile(const QString& source, const QString& destination) {
         ::unlink(temporary.constData());
         return Failure::fromErrno(number, what, object);
     };
-    if (replacing && ::fchmod(output.get(), targetInfo.st_mode & 07777) != 0) {
+    if (replacing && S_ISREG(targetInfo.st_mode) &&
+        ::fchmod(output.get(), targetInfo.st_mode & 07777) != 0) {
         throw fail(errno, writeAction, destination);
     }
     if (!copyContents(input.get(), output.get())) {
@@ -141,7 +124,7 @@ void copyFile(const QString& source, const QString& destination) {
 
 std::int64_t fileLength(const QString& path) {
     struct stat info {};
-    if (::stat(nativeName(path).constData(), &info) != 0) {
+    if (::stat(paths::nativeName(path).constData(), &info) != 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de lire la taille de"), path);
     }
     if (S_ISDIR(info.st_mode)) {
@@ -151,20 +134,20 @@ std::int64_t fileLength(const QString& path) {
 }
 
 void deleteFile(const QString& path) {
-    if (::unlink(nativeName(path).constData()) != 0) {
+    if (::unlink(paths::nativeName(path).constData()) != 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);
     }
 }
 
 void makeFolder(const QString& path) {
-    if (::mkdir(nativeName(path).constData(), 0777) != 0) {
+    if (::mkdir(paths::nativeName(path).constData(), 0777) != 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de créer le dossier"), path);
     }
 }
 
 bool exists(const QString& path) {
     struct stat info {};
-    return ::stat(nativeName(path).constData(), &info) == 0;
+    return ::stat(paths::nativeName(path).constData(), &info) == 0;
 }
 
 } // namespace frame::files

@@ -1,8 +1,8 @@
 #include "frame/failure.h"
 #include "frame/files.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -69,7 +69,7 @@ QString FolderListing::first(const QString& pattern) {
     nativeFolder_ = nativeFolder;
 
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(
-        ::opendir(QFile::encodeName(nativeFolder).constData()), &::closedir);
+        ::opendir(paths::encodeName(nativeFolder).constData()), &::closedir);
     if (!dir) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de lire le dossier"),
                                  folder.isEmpty() ? QStringLiteral(".") : folder);
@@ -78,7 +78,7 @@ QString FolderListing::first(const QString& pattern) {
     const QList<uint> foldedGlob = glob.toCaseFolded().toUcs4();
     std::vector<std::pair<QString, QString>> found;
     while (const dirent* entry = ::readdir(dir.get())) {
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = paths::decodeName(entry->d_name);
         QString folded = name.toCaseFolded();
         if (!matches(folded.toUcs4(), foldedGlob) || !isRegularFile(dir.get(), entry)) {
             continue;

@@ -1,6 +1,7 @@
 #include "frame/launch.h"
 
 #include "frame/failure.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 
 #include <QDir>
@@ -89,7 +90,7 @@ QString readMessages(int file) {
 
 std::string nativeArgument(const QString& argument) {
     const QString native = paths::isWindowsPath(argument) ? paths::toNative(argument) : argument;
-    return native.toStdString();
+    return paths::encodeName(native).toStdString();
 }
 
 } // namespace
@@ -165,7 +166,7 @@ Converter launchConverter(const QString& programFolder, const QString& converter
     state->mode = mode;
 
     const QString program = programFolder + QLatin1Char('\\') + converter;
-    std::vector<std::string> words{paths::toNative(program).toStdString()};
+    std::vector<std::string> words{paths::nativeName(program).toStdString()};
     for (const QString& argument : arguments) {
         if (!argument.isEmpty()) {
             words.push_back(nativeArgument(argument));

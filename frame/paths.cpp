@@ -1,9 +1,9 @@
 #include "frame/paths.h"
 
 #include "frame/failure.h"
+#include "frame/native_name.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -61,7 +61,7 @@ QString join(const QString& folder, const QString& name) {
 
 bool entryExists(const QString& nativePath) {
     struct stat info {};
-    return ::lstat(QFile::encodeName(nativePath).constData(), &info) == 0;
+    return ::lstat(encodeName(nativePath).constData(), &info) == 0;
 }
 
 bool isAscii(const char* text) {
@@ -81,14 +81,13 @@ QString findEntry(const QString& folder, const QString& name) {
         return name;
     }
     // One pass over the folder's names, without looking at each file: folders may be large.
-    const QByteArray nativeFolder =
-        QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QByteArray nativeFolder = encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeFolder.constData()), &::closedir);
     if (!dir) {
         return name;
     }
     // Two names in plain ASCII compare byte by byte; only the others need decoding.
-    const QByteArray wanted = QFile::encodeName(name);
+    const QByteArray wanted = encodeName(name);
     const bool wantedAscii = isAscii(wanted.constData());
     std::optional<QString> best;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -97,7 +96,7 @@ QString findEntry(const QString& folder, const QString& name) {
              ::strcasecmp(entry->d_name, wanted.constData()) != 0)) {
             continue;
         }
-        const QString candidate = QFile::decodeName(entry->d_name);
+        const QString candidate = decodeName(entry->d_name);
         if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (!best || candidate < *best)) {
             best = candidate;
         }
@@ -105,13 +104,19 @@ QString findEntry(const QString& folder, const QString& name) {
     return best.value_or(name);
 }
 
+// Which name of a path the case-free lookup may find under another spelling.
+enum class LastName { Found, AsWritten };
+
 // Joins the names under base, finding each existing one without regard to case. Once a name
-// is missing, the ones below it cannot exist and are kept as written.
-QString resolveUnder(const QString& base, const QStringList& names) {
+// is missing, the ones below it cannot exist and are kept as written; so is the last name when
+// it is to stay as written.
+QString resolveUnder(const QString& base, const QStringList& names, LastName last) {
     QString path = base;
     bool searching = true;
-    for (const QString& name : names) {
-        path = join(path, searching ? findEntry(path, name) : name);
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        const QString& name = names[k];
+        const bool lookUp = searching && (last == LastName::Found || k + 1 < names.size());
+        path = join(path, lookUp ? findEntry(path, name) : name);
         searching = searching && entryExists(path);
     }
     return path;
@@ -156,7 +161,7 @@ QStringList absoluteNames(const QString& text) {
 void ensureWindowsTemp(const QString& driveC) {
     const QString temp = driveC + QStringLiteral("/windows/temp");
     struct stat info {};
-    if (::stat(QFile::encodeName(temp).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (::stat(encodeName(temp).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         // A failure here shows later, in the operation that needs the folder.
         QDir().mkpath(temp);
     }
@@ -177,7 +182,9 @@ QString driveFolder(QChar letter) {
     return folder;
 }
 
-QString toNative(const QString& windowsPath) {
+namespace {
+
+QString mapToNative(const QString& windowsPath, LastName last) {
     if (windowsPath.isEmpty()) {
         return {};
     }
@@ -185,19 +192,37 @@ QString toNative(const QString& windowsPath) {
     QString native;
     if (hasDrive(windowsPath)) {
         const QStringList names = absoluteNames(windowsPath.mid(2));
-        native = resolveUnder(driveFolder(windowsPath[0]), names);
+        native = resolveUnder(driveFolder(windowsPath[0]), names, last);
         if (names.isEmpty()) {
             return native;
         }
     } else if (isSeparator(windowsPath[0])) {
-        native = resolveUnder(QStringLiteral("/"), absoluteNames(windowsPath));
+        native = resolveUnder(QStringLiteral("/"), absoluteNames(windowsPath), last);
     } else {
-        native = resolveUnder(QString(), splitNames(windowsPath));
+        native = resolveUnder(QString(), splitNames(windowsPath), last);
     }
     if (trailing && !native.endsWith(QLatin1Char('/'))) {
         native += QLatin1Char('/');
     }
     return native;
+}
+
+} // namespace
+
+QString toNative(const QString& windowsPath) {
+    return mapToNative(windowsPath, LastName::Found);
+}
+
+QString toNativeNew(const QString& windowsPath) {
+    return mapToNative(windowsPath, LastName::AsWritten);
+}
+
+QByteArray nativeName(const QString& windowsPath) {
+    return encodeName(toNative(windowsPath));
+}
+
+QByteArray nativeNameNew(const QString& windowsPath) {
+    return encodeName(toNativeNew(windowsPath));
 }
 
 QString toWindows(const QString& nativePath) {

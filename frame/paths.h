@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,15 @@ QString driveFolder(QChar letter);
 // Existing files and folders are found without regard to letter case when the exact name is
 // missing; names that do not exist are kept as written. Using drive c creates c:\windows\temp.
 QString toNative(const QString& windowsPath);
+
+// The native path for a file that is about to be created: its folders are found as toNative
+// finds them, but its own name is kept exactly as written, so that a file whose name differs
+// only in letter case is never taken for it (nor replaced by it).
+QString toNativeNew(const QString& windowsPath);
+
+// toNative and toNativeNew as the system's bytes (see native_name.h), ready for a system call.
+QByteArray nativeName(const QString& windowsPath);
+QByteArray nativeNameNew(const QString& windowsPath);
 
 // The Windows form of a native absolute path: a path inside a drive folder becomes "c:\...",
 // any other "\...". Throws UnwritableName when a name holds a backslash, which the Windows

@@ -1,6 +1,9 @@
 #include "frame/temporary_name.h"
 
+#include <QRandomGenerator>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
 
 namespace frame::files {
 
@@ -17,6 +20,20 @@ QByteArray hiddenNameBeside(const QByteArray& target, const QByteArray& suffix) 
         name.truncate(cut);
     }
     return folder + '.' + name + suffix;
+}
+
+int createHiddenBeside(const QByteArray& target, QByteArray& hidden) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        hidden = hiddenNameBeside(
+            target, '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp");
+        const int fd =
+            ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace frame::files

@@ -10,4 +10,9 @@ namespace frame::files {
 // in the 255 bytes a file name may have.
 QByteArray hiddenNameBeside(const QByteArray& target, const QByteArray& suffix);
 
+// Creates a new, empty file under a fresh hidden name beside target (never through a link),
+// with the rights a new file gets from the umask. Gives its descriptor and sets hidden to its
+// name; -1 with errno set when it cannot be made.
+int createHiddenBeside(const QByteArray& target, QByteArray& hidden);
+
 } // namespace frame::files

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <cerrno>
 
 namespace {
 
@@ -88,6 +89,7 @@ void Form1::load() {
     ct = 0;
     try {
         frame::files::makeFolder(outputFolder);
+        madeFolder = frame::files::identify(outputFolder);
         aiger = 0;
         centre();
         frame::files::TextFile list;
@@ -98,20 +100,34 @@ void Form1::load() {
         Text1->hide();
         Frame1->hide();
         Text5->hide();
-    } catch (const frame::Failure&) {
-        // The folder is there already (or cannot be made): it may hold an earlier run's
-        // pictures, so this run converts nothing and its first press of Open ends it.
-        Text6->show();
+    } catch (const frame::Failure& failure) {
         aiger = 1;
         ct = 1;
+        if (!madeFolder) {
+            // The folder is there already (or cannot be made): it may hold an earlier run's
+            // pictures, so this run converts nothing and its first press of Open ends it.
+            Text6->show();
+            return;
+        }
+        // The folder was made but its list could not be written (a full disk): the folder goes
+        // again, so that the next start can make it, and the user learns the real reason.
+        frame::Continue onFailure;
+        onFailure.run([this] { frame::files::removeFolderIfSame(outputFolder, *madeFolder); });
+        platform().showError(
+            this, QStringLiteral("%1\n\nLe dossier C:\\Windows\\Temp\\GifBmp %2. Aucune conversion "
+                                 "n'est possible dans cette session : Ouvrir ferme le programme.")
+                      .arg(failure.description(),
+                           onFailure.lastFailure() == 0
+                               ? QStringLiteral("créé par ce programme a été retiré")
+                               : QStringLiteral("n'a pas pu être retiré")));
     }
 }
 
 void Form1::unload() {
     try {
-        frame::files::deleteFile(source);
+        removeWorkingCopy();
     } catch (const frame::Failure&) {
-        // No file was converted in this run.
+        // The copy is gone already, or is no longer the one this run made: it stays.
     }
     if (ct == 1) {
         return;
@@ -222,7 +238,20 @@ void Form1::convert() {
         return;
     }
     try {
-        frame::files::copyFile(lpstrgif, source);
+        makeWorkingCopy();
+    } catch (const frame::Failure& failure) {
+        failureTail();
+        if (failure.number() == EEXIST || failure.number() == ESTALE) {
+            // Another file holds the working copy's name: it is left in place, and said so.
+            platform().showError(
+                this, QStringLiteral("« %1 » n'est pas converti : le fichier de travail « %2 » "
+                                     "n'a pas été créé par ce programme, il est laissé en "
+                                     "place.\n\n%3")
+                          .arg(lpstrgif, source, failure.description()));
+        }
+        return;
+    }
+    try {
         if (frame::files::fileLength(lpstrgif) != frame::files::fileLength(source)) {
             failureTail();
             return;
@@ -258,6 +287,30 @@ void Form1::convert() {
     } catch (const frame::Failure&) {
         failureTail();
     }
+}
+
+// The working copy is a new file each time, never made over a file this run did not make: the
+// previous copy goes first, as long as it is still the one this run made.
+void Form1::makeWorkingCopy() {
+    try {
+        removeWorkingCopy();
+    } catch (const frame::Failure& failure) {
+        if (failure.number() != ENOENT) {
+            throw;
+        }
+    }
+    workingCopy = frame::files::copyToNewFile(lpstrgif, source);
+}
+
+// Deletes the working copy while it is still the one this run made; a copy that someone
+// changed or replaced stays (ESTALE).
+void Form1::removeWorkingCopy() {
+    if (!workingCopy) {
+        return;
+    }
+    const frame::files::FileIdentity made = *workingCopy;
+    workingCopy.reset();
+    frame::files::deleteIfUnchanged(source, made);
 }
 
 // Waits until the output has grown larger than the working copy, the converter has ended, or

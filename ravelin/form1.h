@@ -2,6 +2,7 @@
 
 #include "frame/common_dialog.h"
 #include "frame/controls.h"
+#include "frame/file_identity.h"
 #include "frame/files.h"
 #include "frame/form.h"
 #include "frame/launch.h"
@@ -35,6 +36,8 @@ private:
     // converted (it is then listed already).
     bool prepare();
     void convert();
+    void makeWorkingCopy();
+    void removeWorkingCopy();
     void waitForOutput();
     bool outputIsReady();
     void showPreview();
@@ -68,6 +71,9 @@ private:
     QString source;
     int aiger = 0;
     frame::files::FolderListing listing;
+    // The output folder and the working copy as this run made them: only these are removed.
+    std::optional<frame::files::FileIdentity> madeFolder;
+    std::optional<frame::files::FileIdentity> workingCopy;
     // The converter of the file being converted, while its output is awaited.
     std::optional<frame::Converter> gif2bmp;
 };

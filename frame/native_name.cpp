@@ -1,0 +1,118 @@
+#include "frame/native_name.h"
+
+namespace frame::paths {
+
+namespace {
+
+constexpr char16_t escapeBase = 0xDC00;
+
+// The code point of the valid UTF-8 sequence at bytes[at], and its length; length 0 when the
+// bytes there are no valid sequence (overlong forms and surrogates are not valid).
+struct Sequence {
+    char32_t codePoint = 0;
+    qsizetype length = 0;
+};
+
+Sequence readSequence(QByteArrayView bytes, qsizetype at) {
+    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes[at + k]); };
+    const unsigned char lead = byte(0);
+    qsizetype length = 0;
+    char32_t codePoint = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return {};
+    }
+    if (at + length > bytes.size()) {
+        return {};
+    }
+    for (qsizetype k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) {
+            return {};
+        }
+        codePoint = (codePoint << 6) | (byte(k) & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return {};
+    }
+    return {codePoint, length};
+}
+
+void appendUtf8(QByteArray& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+QString decodeName(QByteArrayView bytes) {
+    QString name;
+    name.reserve(bytes.size());
+    for (qsizetype at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) {
+            name += QChar(lead);
+            ++at;
+            continue;
+        }
+        const Sequence sequence = readSequence(bytes, at);
+        if (sequence.length == 0) {
+            name += QChar(static_cast<char16_t>(escapeBase + lead));
+            ++at;
+            continue;
+        }
+        for (const QChar unit : QChar::fromUcs4(sequence.codePoint)) {
+            name += unit;
+        }
+        at += sequence.length;
+    }
+    return name;
+}
+
+QByteArray encodeName(const QString& name) {
+    QByteArray out;
+    out.reserve(name.size());
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        const char16_t unit = name[at].unicode();
+        if (QChar::isHighSurrogate(unit) && at + 1 < name.size() &&
+            QChar::isLowSurrogate(name[at + 1].unicode())) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, name[at + 1].unicode()));
+            ++at;
+        } else if (unit >= escapeBase + 0x80 && unit <= escapeBase + 0xFF) {
+            out += static_cast<char>(unit - escapeBase);
+        } else if (QChar::isSurrogate(unit)) {
+            // No decoded name holds any other lone surrogate.
+            appendUtf8(out, QChar::ReplacementCharacter);
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+} // namespace frame::paths

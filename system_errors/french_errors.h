@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace system_errors {
+
+// The French text for a system error number (errno), in UTF-8, starting in lower case:
+// "fichier ou dossier introuvable". The system's own texts are never used, since they follow
+// the locale only where French messages are installed; a number without a text of its own
+// reads "erreur système N".
+std::string describe(int number);
+
+} // namespace system_errors
