@@ -93,8 +93,9 @@ void copyFile(const QString& source, const QString& destination) {
                                              "le même fichier")
                                   .arg(source, destination));
     }
-    if (replacing && S_ISDIR(targetInfo.st_mode)) {
-        throw Failure::fromErrno(EISDIR, writeAction, destination);
+    if (replacing && !S_ISREG(targetInfo.st_mode) && !S_ISLNK(targetInfo.st_mode)) {
+        throw Failure::fromErrno(S_ISDIR(targetInfo.st_mode) ? EISDIR : EINVAL, writeAction,
+                                 destination);
     }
 
     QByteArray temporary;

@@ -44,9 +44,11 @@ void TextFile::discard() {
 void TextFile::openForWriting(const QString& path) {
     discard();
     const QByteArray target = paths::nativeNameNew(path);
+    // A plain file or a link of that name is replaced; a folder, a device or a pipe is not.
     struct stat info {};
-    if (::lstat(target.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        throw writeFailure(EISDIR, path);
+    if (::lstat(target.constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        !S_ISLNK(info.st_mode)) {
+        throw writeFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
     }
     QByteArray hidden;
     const int descriptor = createHiddenBeside(target, hidden);
@@ -74,7 +76,10 @@ void TextFile::openForAppending(const QString& path) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
         ::close(descriptor);
-        throw linkRefused(path);
+        throw Failure(EINVAL, QStringLiteral("Impossible d'écrire « %1 » : ce n'est pas un "
+                                             "fichier ordinaire à un seul nom, rien n'y est "
+                                             "ajouté")
+                                  .arg(path));
     }
     target_ = target;
     adopt(descriptor, path);

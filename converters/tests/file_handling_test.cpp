@@ -13,6 +13,17 @@ GifFixture small_gif() {
     return {6, 4, spread_palette(4), {patterned_frame(0, 0, 6, 4, 4)}};
 }
 
+// A system error reads in French, without the system's own English text.
+TEST(BadInput, SystemErrorsReadInFrench) {
+    TemporaryFolder folder;
+    write_gif(small_gif(), folder / "a.gif");
+    const RunResult result = run(GIF2BMP, {"a.gif", "a.gif/b.bmp"}, folder.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.errors.find("un élément du chemin n'est pas un dossier"), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.errors.find("Not a directory"), std::string::npos) << result.errors;
+}
+
 TEST(Patterns, MatchWithoutRegardToCaseInTheCurrentFolder) {
     TemporaryFolder folder;
     for (const char* name : {"Un.GIF", "deux.gif", "trois.Gif", "quatre.gif.txt", "cinq.png"}) {

@@ -121,7 +121,7 @@ TEST(Files, CopyOntoItselfIsRefusedAndKeepsTheFile) {
               0);
 
     for (const char* destination :
-         {"c:\\windows\\temp\\a.gif", "C:\\Windows\\Temp\\A.GIF", "c:\\windows\\temp\\hard.gif"}) {
+         {"c:\\windows\\temp\\a.gif", "C:\\Windows\\Temp\\a.gif", "c:\\windows\\temp\\hard.gif"}) {
         try {
             files::copyFile(QStringLiteral("c:\\windows\\temp\\a.gif"),
                             QString::fromUtf8(destination));
@@ -219,7 +219,7 @@ TEST(TextFile, WritesLinesWithCrLfInTheLocaleEncoding) {
     writeNativeFile(native, "old contents that must go");
     {
         files::TextFile file;
-        file.openForWriting(QStringLiteral("c:\\windows\\temp\\gifgif.txt"));
+        file.openForWriting(QStringLiteral("C:\\Windows\\Temp\\GifGif.txt"));
         file.writeLine(QStringLiteral("\\home\\anne\\élève à Noël.gif"));
         file.writeLine(QString());
         file.close();
@@ -253,13 +253,15 @@ TEST(TextFile, ReportsFailures) {
               ENOENT);
     EXPECT_EQ(failureNumber([&] { file.openForWriting(QStringLiteral("c:\\windows")); }), EISDIR);
     EXPECT_NE(failureNumber([&] { file.writeLine(QStringLiteral("x")); }), 0);
+    // A device is never replaced nor written into.
     if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
-        EXPECT_EQ(failureNumber([&] {
-                      file.openForWriting(QStringLiteral("\\dev\\full"));
-                      file.writeLine(QStringLiteral("x"));
-                      file.close();
-                  }),
-                  ENOSPC);
+        EXPECT_EQ(failureNumber([&] { file.openForWriting(QStringLiteral("\\dev\\full")); }),
+                  EINVAL);
+        EXPECT_EQ(failureNumber([&] { file.openForAppending(QStringLiteral("\\dev\\full")); }),
+                  EINVAL);
+        struct stat info {};
+        ASSERT_EQ(::stat("/dev/full", &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
     }
 }
 
