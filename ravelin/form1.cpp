@@ -96,6 +96,7 @@ void Form1::load() {
         list.openForWriting(errorList);
         list.writeLine(QStringLiteral("Liste des fichiers ayant causé des erreurs de conversion"));
         list.close();
+        madeList = frame::files::identify(errorList);
         Text4->hide();
         Text1->hide();
         Frame1->hide();
@@ -129,12 +130,11 @@ void Form1::unload() {
     } catch (const frame::Failure&) {
         // The copy is gone already, or is no longer the one this run made: it stays.
     }
-    if (ct == 1) {
+    // The list goes while it is the one this run made and nothing was listed.
+    if (ct == 1 || !madeList) {
         return;
     }
-    if (frame::files::exists(errorList)) {
-        frame::files::deleteFile(errorList);
-    }
+    frame::files::deleteIfUnchanged(errorList, *madeList);
 }
 
 void Form1::Command1_Click() {

@@ -71,8 +71,10 @@ private:
     QString source;
     int aiger = 0;
     frame::files::FolderListing listing;
-    // The output folder and the working copy as this run made them: only these are removed.
+    // The output folder, its new error list and the working copy as this run made them: only
+    // these are removed.
     std::optional<frame::files::FileIdentity> madeFolder;
+    std::optional<frame::files::FileIdentity> madeList;
     std::optional<frame::files::FileIdentity> workingCopy;
     // The converter of the file being converted, while its output is awaited.
     std::optional<frame::Converter> gif2bmp;

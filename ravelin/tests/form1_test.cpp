@@ -9,15 +9,21 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
+#include <csignal>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -225,7 +231,8 @@ TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {
     EXPECT_TRUE(form->isUnloaded());
     EXPECT_TRUE(platform.dialogShowings().empty());
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), "old list");
-    EXPECT_FALSE(QFile::exists(workingCopy()));
+    // The working copy is another run's (or the user's): a refusing run leaves it.
+    EXPECT_EQ(contentOf(workingCopy()), "GIF89a");
     EXPECT_TRUE(platform.errors().isEmpty());
 }
 
@@ -449,8 +456,8 @@ TEST_F(Ravelin, BatchWithoutGifsOrOverTheProgramFolderDestroysNothing) {
     EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
     EXPECT_FALSE(shown("Text1"));
 
-    // The program folder holds the working copy of an earlier conversion: it is listed as a
-    // failure, never copied onto itself.
+    // The program folder holds a temp.gif that this run did not make: it is never copied onto
+    // itself nor replaced, so every file of the batch is listed, each with a message saying why.
     sandbox.writeFile("program/temp.gif", "working copy");
     sandbox.writeFile("program/z.gif", "GIF89a");
     choose(sandbox.programFolder() + "\\z.gif");
@@ -459,9 +466,21 @@ TEST_F(Ravelin, BatchWithoutGifsOrOverTheProgramFolderDestroysNothing) {
     EXPECT_EQ(contentOf(workingCopy()), "working copy");
     pressOpen();
     EXPECT_EQ(text("Text4"), "z");
-    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_TRUE(shown("Text1"));
+    EXPECT_EQ(contentOf(workingCopy()), "working copy");
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"),
-              listHeader + (sandbox.programFolder() + "\\temp.gif\r\n").toUtf8());
+              listHeader + (sandbox.programFolder() + "\\temp.gif\r\n" + sandbox.programFolder() +
+                            "\\z.gif\r\n")
+                               .toUtf8());
+    ASSERT_EQ(platform.errors().size(), 2);
+    EXPECT_TRUE(platform.errors()[1].contains("n'a pas été créé par ce programme"));
+
+    // Once the user's file is gone, the batch over the program folder converts and never
+    // lists its own working copy.
+    QFile::remove(workingCopy());
+    child<QCheckBox>("Check1")->setChecked(false);
+    choose(sandbox.programFolder() + "\\z.gif");
+    EXPECT_TRUE(shown("Frame1"));
 }
 
 // Files whose names hold a backslash cannot be handed on: the batch lists them as failed, says
@@ -501,7 +520,8 @@ TEST_F(Ravelin, CloseBoxAndQuitRunTheSameUnloadStep) {
         }
         EXPECT_TRUE(form->isUnloaded());
         EXPECT_FALSE(form->isVisible());
-        EXPECT_FALSE(QFile::exists(world.programFolderNative() + "/temp.gif"));
+        // A temp.gif this run did not make stays.
+        EXPECT_TRUE(QFile::exists(world.programFolderNative() + "/temp.gif"));
         EXPECT_FALSE(
             QFile::exists(frame::paths::driveFolder('c') + "/windows/temp/GifBmp/GifBmp.txt"));
         EXPECT_TRUE(QDir(frame::paths::driveFolder('c') + "/windows/temp/GifBmp").exists());
@@ -549,6 +569,160 @@ TEST_F(Ravelin, ConvertsARealGifWithGif2bmp) {
     EXPECT_EQ(bmp.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(bmp.pixelColor(1, 0), QColor(0, 0, 255));
 #endif
+}
+
+TEST_F(Ravelin, OnlyTheWorkingCopyThisRunMadeIsDeletedAndOnlyWhileUnchanged) {
+    installConverter();
+    preparePicture(4, 4);
+    startProgram();
+    choose(file("images/a.gif"));
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_EQ(contentOf(workingCopy()), "GIF89a");
+    // Someone rewrites the working copy: it is no longer this run's, so the next file is
+    // listed with a message, and the file stays as they left it, also at exit.
+    QThread::msleep(5);
+    sandbox.writeFile("program/temp.gif", "someone else's");
+    choose(file("images/b.gif"));
+    EXPECT_TRUE(shown("Text1"));
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_TRUE(platform.errors()[0].contains("temp.gif"));
+    button("Command2")->click();
+    EXPECT_EQ(contentOf(workingCopy()), "someone else's");
+
+    // An unchanged copy of this run goes at exit.
+    Sandbox world;
+    platform.setProgramFolder(world.programFolder());
+    world.installScript("Gif2bmp.exe", standInConverter(sandbox.root()));
+    startProgram();
+    choose(file("images/a.gif"));
+    EXPECT_TRUE(QFile::exists(world.programFolderNative() + "/temp.gif"));
+    button("Command2")->click();
+    EXPECT_FALSE(QFile::exists(world.programFolderNative() + "/temp.gif"));
+}
+
+TEST_F(Ravelin, NothingIsWrittenThroughALink) {
+    installConverter();
+    preparePicture(4, 4);
+    const QString user = sandbox.writeFile("user/letter.txt", "the user's letter");
+    startProgram();
+    // Links planted after the start as an output and as the error list.
+    ASSERT_TRUE(QFile::link(user, outputFolder() + "/chat.bmp"));
+    ASSERT_TRUE(QFile::remove(outputFolder() + "/GifBmp.txt"));
+    ASSERT_TRUE(QFile::link(user, outputFolder() + "/GifBmp.txt"));
+    choose(file("images/chat.gif"));
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_FALSE(QFileInfo(outputFolder() + "/chat.bmp").isSymLink());
+    choose(file("images/bad.gif", "GIF89a nothing"));
+    EXPECT_TRUE(shown("Text1"));
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_TRUE(platform.errors()[0].contains("lien"));
+    button("Command2")->click();
+    EXPECT_EQ(contentOf(user), "the user's letter");
+    // The link is not this run's list: it stays.
+    EXPECT_TRUE(QFileInfo(outputFolder() + "/GifBmp.txt").isSymLink());
+}
+
+TEST_F(Ravelin, EveryFileOfABatchIsConvertedFromItsOwnNameToItsOwnOutput) {
+    installConverter();
+    preparePicture(4, 4);
+    file("twins/a.gif", "GIF89a a");
+    file("twins/B.GIF", "GIF89a B");
+    file("twins/b.gif", "GIF89a b");
+    startProgram();
+    child<QCheckBox>("Check1")->setChecked(true);
+    choose(frame::paths::toWindows(sandbox.root()) + "\\twins\\a.gif");
+    QByteArrayList copies{contentOf(workingCopy())};
+    while (button("Command1")->text() == "&Suivant") {
+        pressOpen();
+        copies << contentOf(workingCopy());
+    }
+    std::sort(copies.begin(), copies.end());
+    EXPECT_EQ(copies, QByteArrayList({"GIF89a B", "GIF89a a", "GIF89a b"}));
+    // b.bmp never replaced B.bmp: three outputs and nothing listed.
+    EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files, QDir::Name),
+              QStringList({"B.bmp", "GifBmp.txt", "a.bmp", "b.bmp"}));
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
+}
+
+// Names that are not UTF-8 reach the converter and the outputs with their own bytes; a decoy
+// spelled with U+FFFD is a file of its own.
+TEST_F(Ravelin, NamesThatAreNotUtf8AreConvertedByTheirOwnBytes) {
+#ifndef GIF2BMP
+    GTEST_SKIP() << "Gif2bmp.exe is not built";
+#else
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(GIF2BMP), sandbox.programFolderNative() + "/Gif2bmp.exe"));
+    const QByteArray folder = QFile::encodeName(sandbox.makeFolder("odd"));
+    const struct {
+        QByteArray name;
+        int width;
+        int height;
+    } gifs[] = {{"\xff", 20, 40}, {"\xe9t\xe9", 30, 10}, {"\xef\xbf\xbd", 99, 98}};
+    for (const auto& gif : gifs) {
+        writeGif(sandbox.root() + "/odd/plain.gif", gif.width, gif.height);
+        ASSERT_EQ(::rename((folder + "/plain.gif").constData(),
+                           (folder + "/" + gif.name + ".gif").constData()),
+                  0);
+    }
+    startProgram();
+    child<QCheckBox>("Check1")->setChecked(true);
+    platform.answerDialog(frame::paths::toWindows(sandbox.root()) + "\\odd\\x.gif");
+    QStringList sizes;
+    do {
+        pressOpen();
+        sizes << text("Text2") + text("Text3");
+    } while (button("Command1")->text() == "&Suivant");
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, QStringList({"  L = 103  H= 102", "  L = 24  H= 44", "  L = 34  H= 14"}));
+    const QByteArray outputs = QFile::encodeName(outputFolder());
+    for (const auto& gif : gifs) {
+        struct stat info {};
+        EXPECT_EQ(::stat((outputs + "/" + gif.name + ".bmp").constData(), &info), 0)
+            << gif.name.toHex().constData();
+    }
+#endif
+}
+
+// A disk full after the output folder was made: the user reads the real reason, and the empty
+// folder goes, so that the next start works.
+TEST_F(Ravelin, AFullDiskAtStartIsToldAndLeavesNoFolderBehind) {
+    const QByteArray temp = QFile::encodeName(sandbox.windowsTemp());
+    const bool mounted = ::mount("tmpfs", temp.constData(), "tmpfs", 0, "size=4k") == 0;
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (mounted) {
+        // Fill the small disk.
+        QFile filler(sandbox.windowsTemp() + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(1024, 'x')) > 0 && filler.flush()) {
+        }
+    } else {
+        // Without the right to mount, the file size limit stands in for the full disk.
+        rlimit tiny = old;
+        tiny.rlim_cur = 4;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    }
+    startProgram();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_TRUE(platform.errors()[0].contains(mounted ? "plus de place sur le disque"
+                                                      : "fichier trop volumineux"))
+        << platform.errors()[0].toStdString();
+    EXPECT_TRUE(platform.errors()[0].contains("retiré"));
+    EXPECT_FALSE(QFileInfo::exists(outputFolder()));
+    EXPECT_FALSE(shown("Text6"));
+    pressOpen();
+    EXPECT_TRUE(form->isUnloaded());
+    form.reset();
+    if (mounted) {
+        ASSERT_EQ(::umount(temp.constData()), 0);
+    }
+
+    startProgram();
+    EXPECT_FALSE(shown("Text6"));
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
 }
 
 } // namespace
