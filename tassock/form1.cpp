@@ -122,7 +122,8 @@ void Form1::Command1_Click() {
     }
     source = chemin + QLatin1Char('\\') + fich;
     convertir();
-    fich = dossier.next().toLower();
+    // Each file is converted from its own name: a lower-cased one would open its case twin.
+    fich = dossier.next();
     if (fich.isEmpty()) {
         Text1->show();
         Command1->setText(ouvrir);

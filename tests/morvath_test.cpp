@@ -59,4 +59,26 @@ TEST_F(MorvathNothingLost, ConversionsInAUsersFolder) {
     }
 }
 
+// Chosen files with names that are not UTF-8, beside a decoy, and a case twin whose output name
+// is a planted link: each WPG comes from its own GIF, and the letter behind the link stays.
+TEST_F(MorvathNothingLost, LinksOddNamesAndCaseTwins) {
+    suite::writeTrickyFiles(folder);
+    takeSnapshot();
+    {
+        Form1 form(platform);
+        form.start();
+        for (const QByteArray& chosen :
+             {QByteArray("\xff.gif"), QByteArray("\xe9t\xe9.gif"), QByteArray("b.gif")}) {
+            suite::choose(platform, form, suite::nativeEntry(folder, chosen));
+            frame::testing::waitForConverters();
+        }
+        form.quit();
+    }
+    expectNothingLost();
+    for (const char* output : {"\xff.wpg", "\xe9t\xe9.wpg", "b (2).wpg"}) {
+        EXPECT_TRUE(isWpg(suite::nativeEntry(folder, output))) << output;
+    }
+    EXPECT_EQ(suite::contentOf(suite::nativeEntry(folder, "\xef\xbf\xbd.wpg")), "<missing>");
+}
+
 } // namespace

@@ -93,4 +93,28 @@ TEST_F(QuorlenNothingLost, BothDirectionsOverAUsersFolder) {
     EXPECT_EQ(programFolderFiles(sandbox), QStringList{"a.gif"} + converters);
 }
 
+// Every GIF of a folder full of case twins, names that are not UTF-8 and a link planted as
+// b.jpg: each gets a JPEG of its own, and the user's letter behind the link stays as it was.
+TEST_F(QuorlenNothingLost, LinksOddNamesAndCaseTwins) {
+    suite::writeTrickyFiles(folder);
+    takeSnapshot();
+    {
+        Form1 form(platform);
+        form.start();
+        suite::child<QRadioButton>(form, "Option3")->click();
+        suite::choose(platform, form, suite::nativeEntry(folder, "\xff.gif"));
+        frame::testing::waitForConverters();
+        form.quit();
+    }
+    expectNothingLost();
+    const std::pair<QByteArray, QSize> outputs[] = {
+        {"b (2).jpg", {12, 34}}, {"chat.jpg", {21, 13}},      {"CHAT.jpg", {22, 14}},
+        {"\xff.jpg", {20, 40}},  {"\xe9t\xe9.jpg", {30, 10}}, {"\xef\xbf\xbd.jpg", {99, 98}}};
+    for (const auto& [name, size] : outputs) {
+        EXPECT_EQ(suite::pictureSize(suite::nativeEntry(folder, name)), size)
+            << name.toHex().constData();
+    }
+    EXPECT_EQ(programFolderFiles(sandbox), converters);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "suite.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 
@@ -75,6 +76,32 @@ TEST_F(RavelinNothingLost, BatchOverAUsersFolderAndASecondRun) {
     suite::child<QPushButton>(again, "Command1")->click();
     EXPECT_TRUE(again.isUnloaded());
     expectNothingLost();
+}
+
+// Case twins, names that are not UTF-8 and links planted under output names: each GIF gives a
+// BMP of its own, and the user's letter behind the links stays as it was.
+TEST_F(RavelinNothingLost, LinksOddNamesAndCaseTwins) {
+    suite::writeTrickyFiles(folder);
+    const QString planted = outputFolder() + QStringLiteral("/chat.bmp");
+    takeSnapshot();
+    {
+        Form1 form(platform);
+        form.start();
+        // Planted once the run has made its folder.
+        ASSERT_TRUE(QFile::link(sandbox.root() + QStringLiteral("/lettre.txt"), planted));
+        suite::runFolderBatch(platform, form, folder + QStringLiteral("/photo.gif"));
+        form.quit();
+    }
+    expectNothingLost();
+    EXPECT_FALSE(QFileInfo(planted).isSymLink());
+    const std::pair<QByteArray, QSize> outputs[] = {
+        {"b.bmp", {12, 34}},           {"B.bmp", {40, 30}},    {"chat.bmp", {21, 13}},
+        {"CHAT.bmp", {22, 14}},        {"\xff.bmp", {20, 40}}, {"\xe9t\xe9.bmp", {30, 10}},
+        {"\xef\xbf\xbd.bmp", {99, 98}}};
+    for (const auto& [name, size] : outputs) {
+        EXPECT_EQ(suite::pictureSize(suite::nativeEntry(outputFolder(), name)), size)
+            << name.toHex().constData();
+    }
 }
 
 } // namespace

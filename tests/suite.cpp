@@ -1,15 +1,24 @@
 #include "suite.h"
 
 #include "fixtures.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QThread>
+#include <algorithm>
+#include <array>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace suite {
 
@@ -56,8 +65,22 @@ void writeJpeg(const QString& native, int width, int height) {
 }
 
 QByteArray contentOf(const QString& native) {
-    QFile file(native);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    QFile file;
+    const int descriptor = ::open(frame::paths::encodeName(native).constData(), O_RDONLY);
+    if (descriptor < 0) {
+        return "<missing>";
+    }
+    return file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)
+               ? file.readAll()
+               : QByteArray("<missing>");
+}
+
+QSize pictureSize(const QString& native) {
+    return QImage::fromData(contentOf(native)).size();
+}
+
+QString nativeEntry(const QString& folder, const QByteArray& name) {
+    return folder + QLatin1Char('/') + frame::paths::decodeName(name);
 }
 
 QStringList entriesNamed(const QString& root, const QStringList& names) {
@@ -157,21 +180,46 @@ QString HostileNames::garbageOf(const HostileName& name, const QString& extensio
     return garbage + QLatin1Char('/') + name.stem + extension;
 }
 
-Snapshot snapshot(const QString& root) {
-    Snapshot files;
-    const QDir base(root);
-    QDirIterator entries(root, QDir::Files | QDir::Hidden | QDir::System,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
+namespace {
+
+// Walks a folder by the system's bytes (Qt's own listing leaves out names that are not UTF-8)
+// and records each file as it is: a link by its target, never followed.
+void record(const QByteArray& folder, const QString& relative, Snapshot& files) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
+    ASSERT_TRUE(dir) << folder.constData();
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const QByteArray path = folder + '/' + name;
+        const QString key = (relative.isEmpty() ? QString() : relative + QLatin1Char('/')) +
+                            frame::paths::decodeName(name);
         struct stat info {};
-        EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
-        FileState& state = files[base.relativeFilePath(path)];
-        state.bytes = contentOf(path);
+        ASSERT_EQ(::lstat(path.constData(), &info), 0) << path.constData();
+        if (S_ISDIR(info.st_mode)) {
+            record(path, key, files);
+            continue;
+        }
+        FileState& state = files[key];
+        if (S_ISLNK(info.st_mode)) {
+            std::array<char, 4096> target{};
+            const ssize_t length = ::readlink(path.constData(), target.data(), target.size());
+            state.bytes = "link to " + QByteArray(target.data(), std::max<ssize_t>(length, 0));
+        } else {
+            state.bytes = contentOf(frame::paths::decodeName(path));
+        }
         state.modifiedNanoseconds =
             static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        state.permissions = QFile::permissions(path);
+        state.mode = info.st_mode;
     }
+}
+
+} // namespace
+
+Snapshot snapshot(const QString& root) {
+    Snapshot files;
+    record(frame::paths::encodeName(root), QString(), files);
     return files;
 }
 
@@ -189,7 +237,7 @@ QStringList lostOrChanged(const Snapshot& before, const Snapshot& after,
             faults << path + QStringLiteral(": changed");
         } else if (now->second.modifiedNanoseconds != state.modifiedNanoseconds) {
             faults << path + QStringLiteral(": rewritten");
-        } else if (now->second.permissions != state.permissions) {
+        } else if (now->second.mode != state.mode) {
             faults << path + QStringLiteral(": rights changed");
         }
     }
@@ -239,6 +287,34 @@ void NothingLost::takeSnapshot() {
 void NothingLost::expectNothingLost(const QStringList& mayChange) const {
     frame::testing::waitForConverters();
     EXPECT_EQ(lostOrChanged(before_, snapshot(sandbox.root()), mayChange), QStringList());
+}
+
+void writeTrickyFiles(const QString& folder) {
+    const QByteArray native = frame::paths::encodeName(folder);
+    // Case twins: each is a picture of its own size.
+    writeGif(folder + QStringLiteral("/b.gif"), 12, 34);
+    writeGif(folder + QStringLiteral("/chat.gif"), 21, 13);
+    writeGif(folder + QStringLiteral("/CHAT.GIF"), 22, 14);
+    // Names that are not UTF-8, and a decoy spelled with the replacement character.
+    const std::pair<QByteArray, QSize> odd[] = {
+        {"\xff.gif", {20, 40}}, {"\xe9t\xe9.gif", {30, 10}}, {"\xef\xbf\xbd.gif", {99, 98}}};
+    for (const auto& [name, size] : odd) {
+        writeGif(folder + QStringLiteral("/plain.gif"), size.width(), size.height());
+        EXPECT_EQ(::rename((native + "/plain.gif").constData(), (native + '/' + name).constData()),
+                  0);
+    }
+    // Links to a user's letter outside the folder, under the names of outputs and lists.
+    const QString letter = QFileInfo(folder).path() + QStringLiteral("/lettre.txt");
+    QFile file(letter);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("la lettre de l'utilisateur\r\n");
+    file.close();
+    const QStringList links{folder + QStringLiteral("/b.jpg"), folder + QStringLiteral("/b.wpg"),
+                            windowsTemp() + QStringLiteral("/GifGif.txt"),
+                            windowsTemp() + QStringLiteral("/1a.gif")};
+    for (const QString& link : links) {
+        EXPECT_TRUE(QFile::link(letter, link)) << link.toStdString();
+    }
 }
 
 } // namespace suite

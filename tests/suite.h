@@ -5,7 +5,7 @@
 
 #include <QAbstractButton>
 #include <QByteArray>
-#include <QFileDevice>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -29,6 +29,12 @@ constexpr int pictureHeight = 30;
 
 // A file's bytes, or "<missing>" when it cannot be read.
 QByteArray contentOf(const QString& native);
+
+// The size of the picture in a file (any name, read by its bytes); empty when it is none.
+QSize pictureSize(const QString& native);
+
+// The native path of a name given as the system's bytes, in a native folder.
+QString nativeEntry(const QString& folder, const QByteArray& name);
 
 // The native paths of the entries below root, at any depth, whose names are among names.
 QStringList entriesNamed(const QString& root, const QStringList& names);
@@ -93,7 +99,7 @@ protected:
 struct FileState {
     QByteArray bytes;
     qint64 modifiedNanoseconds = 0;
-    QFileDevice::Permissions permissions;
+    unsigned mode = 0; // type and rights
 };
 using Snapshot = std::map<QString, FileState>;
 Snapshot snapshot(const QString& root);
@@ -108,6 +114,12 @@ QStringList lostOrChanged(const Snapshot& before, const Snapshot& after,
 // (photo.jpg, photo.wpg, a read-only lecture-seule.jpg), files of other kinds and a sub-folder
 // with pictures of its own. Also someone else's files in c:\windows\temp. Gives the folder.
 QString writeUsersFolder(const frame::testing::Sandbox& sandbox);
+
+// Adds to a user's folder the files that trip a careless file layer: case twins (b.gif beside
+// B.GIF, chat.gif beside CHAT.GIF), names that are not UTF-8 (\xff.gif, \xe9t\xe9.gif) beside a
+// decoy named with U+FFFD, and links to a user's letter (lettre.txt beside the folder) planted
+// as b.jpg and b.wpg in the folder and as GifGif.txt and 1a.gif in c:\windows\temp.
+void writeTrickyFiles(const QString& folder);
 
 // Nothing that existed below the sandbox before the guarded run is lost or changed, apart
 // from the relative paths in mayChange.

@@ -1,5 +1,6 @@
 // Tassock with the real simplgif.exe: hostile file names, and a batch over a user's folder.
 
+#include "frame/files.h"
 #include "frame/paths.h"
 #include "suite.h"
 #include "tassock/form1.h"
@@ -71,11 +72,44 @@ TEST_F(TassockNothingLost, BatchOverAUsersFolder) {
     }
     const QDir root(sandbox.root());
     expectNothingLost({root.relativeFilePath(earlierOutput), root.relativeFilePath(report())});
-    for (const char* output : {"/1a.gif", "/3b.gif", "/4lectur.gif", "/5photo.gif"}) {
+    for (const char* output : {"/1a.gif", "/3B.gif", "/4lectur.gif", "/5photo.gif"}) {
         EXPECT_EQ(QImage(suite::windowsTemp() + QLatin1String(output), "GIF").size(),
                   QSize(suite::pictureWidth, suite::pictureHeight))
             << output;
     }
+    EXPECT_EQ(suite::contentOf(report()),
+              reportTitle +
+                  frame::paths::toWindows(folder + QStringLiteral("/abime.gif")).toUtf8() + "\r\n");
+}
+
+// Case twins, names that are not UTF-8 and links planted as GifGif.txt and as the first
+// numbered output: every GIF is simplified from its own name, and the user's letter behind the
+// links stays as it was (the links themselves are replaced).
+TEST_F(TassockNothingLost, LinksOddNamesAndCaseTwins) {
+    suite::writeTrickyFiles(folder);
+    takeSnapshot();
+    {
+        Form1 form(platform);
+        form.start();
+        suite::runFolderBatch(platform, form, folder + QStringLiteral("/photo.gif"));
+        frame::testing::waitForConverters();
+        form.quit();
+    }
+    const QDir root(sandbox.root());
+    expectNothingLost({root.relativeFilePath(suite::windowsTemp() + QStringLiteral("/1a.gif")),
+                       root.relativeFilePath(report())});
+    // Every size appears once among the numbered outputs: no file was converted twice.
+    QList<QSize> sizes;
+    frame::files::FolderListing outputs; // by the names' own bytes
+    for (QString name = outputs.first(QStringLiteral("c:\\windows\\temp\\*.gif")); !name.isEmpty();
+         name = outputs.next()) {
+        sizes << suite::pictureSize(suite::windowsTemp() + QLatin1Char('/') + name);
+    }
+    for (const QSize size : {QSize(12, 34), QSize(21, 13), QSize(22, 14), QSize(20, 40),
+                             QSize(30, 10), QSize(99, 98)}) {
+        EXPECT_EQ(sizes.count(size), 1) << size.width() << "x" << size.height();
+    }
+    // The report names the broken GIF by its own name, and the letter is untouched.
     EXPECT_EQ(suite::contentOf(report()),
               reportTitle +
                   frame::paths::toWindows(folder + QStringLiteral("/abime.gif")).toUtf8() + "\r\n");

@@ -321,8 +321,8 @@ TEST_F(Tassock, FolderBatchOnePressPerFileAndNumberingRunsOn) {
         bool finished;
     } presses[] = {
         {a, "1A.gif", "&Suivant", false},
-        {b, "2b.gif", "&Suivant", false},
-        {c, "3c.gif", "&Ouvrir", true},
+        {b, "2B.gif", "&Suivant", false},
+        {c, "3C.gif", "&Ouvrir", true},
     };
     std::size_t done = 0;
     for (const auto& press : presses) {
@@ -337,17 +337,16 @@ TEST_F(Tassock, FolderBatchOnePressPerFileAndNumberingRunsOn) {
         EXPECT_TRUE(shown("Text3"));
         EXPECT_EQ(shown("Text1"), press.finished);
     }
-    EXPECT_EQ(text("Text3")->text(), "c");
+    EXPECT_EQ(text("Text3")->text(), "C");
     EXPECT_EQ(platform.dialogShowings().size(), 1u);
 
     check1()->setChecked(false);
     convert("d:\\images\\solo.gif");
     EXPECT_EQ(sandbox.calls("simplgif.exe").back().arguments.value(1), temp() + "/4solo.gif");
 
-    // The lists hold each source as it was handed to the converter: the batch's later names
-    // lower-cased.
+    // The lists hold each source as it was handed to the converter, by its own name.
     quit();
-    EXPECT_EQ(report(), reportOf({"d:\\lot\\A.GIF", "d:\\lot\\b.gif", "d:\\lot\\c.gif",
+    EXPECT_EQ(report(), reportOf({"d:\\lot\\A.GIF", "d:\\lot\\B.GIF", "d:\\lot\\C.GIF",
                                   "d:\\images\\solo.gif"}));
 }
 
