@@ -89,6 +89,15 @@ void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
     }
 }
 
+void deleteMadeFile(const QString& path, std::optional<FileIdentity>& made) {
+    if (!made) {
+        return;
+    }
+    const FileIdentity identity = *made;
+    made.reset();
+    deleteIfUnchanged(path, identity);
+}
+
 void removeFolderIfSame(const QString& path, const FileIdentity& identity) {
     const QByteArray native = paths::nativeName(path);
     FileIdentity current;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 // Files that a program makes for a while and must later remove without ever touching a file that
 // someone else put under the same name.
@@ -32,6 +33,10 @@ FileIdentity copyToNewFile(const QString& source, const QString& destination);
 // rewritten or replaced since is left as it is and the deletion fails (ESTALE); a missing one
 // fails with ENOENT.
 void deleteIfUnchanged(const QString& path, const FileIdentity& identity);
+
+// Deletes the file that a run made, as deleteIfUnchanged does, and forgets it: made is empty
+// afterwards, whatever the outcome. Nothing happens when made is empty already.
+void deleteMadeFile(const QString& path, std::optional<FileIdentity>& made);
 
 // Removes the folder at path only while it is still the folder that identity describes (same
 // device and inode) and empty; otherwise it stays and the removal fails (ESTALE, ENOTEMPTY).

@@ -158,10 +158,5 @@ void Form1::unload() {
 }
 
 void Form1::supprimerCopie() {
-    if (!copieFaite) {
-        return;
-    }
-    const frame::files::FileIdentity copie = *copieFaite;
-    copieFaite.reset();
-    frame::files::deleteIfUnchanged(cible, copie);
+    frame::files::deleteMadeFile(cible, copieFaite);
 }

@@ -126,7 +126,7 @@ void Form1::load() {
 
 void Form1::unload() {
     try {
-        removeWorkingCopy();
+        frame::files::deleteMadeFile(source, workingCopy);
     } catch (const frame::Failure&) {
         // The copy is gone already, or is no longer the one this run made: it stays.
     }
@@ -293,24 +293,13 @@ void Form1::convert() {
 // previous copy goes first, as long as it is still the one this run made.
 void Form1::makeWorkingCopy() {
     try {
-        removeWorkingCopy();
+        frame::files::deleteMadeFile(source, workingCopy);
     } catch (const frame::Failure& failure) {
         if (failure.number() != ENOENT) {
             throw;
         }
     }
     workingCopy = frame::files::copyToNewFile(lpstrgif, source);
-}
-
-// Deletes the working copy while it is still the one this run made; a copy that someone
-// changed or replaced stays (ESTALE).
-void Form1::removeWorkingCopy() {
-    if (!workingCopy) {
-        return;
-    }
-    const frame::files::FileIdentity made = *workingCopy;
-    workingCopy.reset();
-    frame::files::deleteIfUnchanged(source, made);
 }
 
 // Waits until the output has grown larger than the working copy, the converter has ended, or

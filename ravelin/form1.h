@@ -37,7 +37,6 @@ private:
     bool prepare();
     void convert();
     void makeWorkingCopy();
-    void removeWorkingCopy();
     void waitForOutput();
     bool outputIsReady();
     void showPreview();

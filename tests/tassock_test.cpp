@@ -51,7 +51,17 @@ TEST_F(TassockHostileNames, SimplifiesEachPictureAndReportsEachFailureAsChosen) 
     EXPECT_EQ(platform.beeps(), 1);
 }
 
-using TassockNothingLost = suite::NothingLost;
+class TassockNothingLost : public suite::NothingLost {
+protected:
+    // One run: a batch over the user's folder, then the report at exit.
+    void runBatch() {
+        Form1 form(platform);
+        form.start();
+        suite::runFolderBatch(platform, form, folder + QStringLiteral("/photo.gif"));
+        frame::testing::waitForConverters();
+        form.quit();
+    }
+};
 
 // Tassock replaces its numbered outputs left by an earlier run and rewrites its anomaly list;
 // every other file stays as it was, in the user's folder and in c:\windows\temp.
@@ -63,13 +73,7 @@ TEST_F(TassockNothingLost, BatchOverAUsersFolder) {
         file.write("d'un lancement plus ancien");
     }
     takeSnapshot();
-    {
-        Form1 form(platform);
-        form.start();
-        suite::runFolderBatch(platform, form, folder + QStringLiteral("/photo.gif"));
-        frame::testing::waitForConverters();
-        form.quit();
-    }
+    runBatch();
     const QDir root(sandbox.root());
     expectNothingLost({root.relativeFilePath(earlierOutput), root.relativeFilePath(report())});
     for (const char* output : {"/1a.gif", "/3B.gif", "/4lectur.gif", "/5photo.gif"}) {
@@ -88,13 +92,7 @@ TEST_F(TassockNothingLost, BatchOverAUsersFolder) {
 TEST_F(TassockNothingLost, LinksOddNamesAndCaseTwins) {
     suite::writeTrickyFiles(folder);
     takeSnapshot();
-    {
-        Form1 form(platform);
-        form.start();
-        suite::runFolderBatch(platform, form, folder + QStringLiteral("/photo.gif"));
-        frame::testing::waitForConverters();
-        form.quit();
-    }
+    runBatch();
     const QDir root(sandbox.root());
     expectNothingLost({root.relativeFilePath(suite::windowsTemp() + QStringLiteral("/1a.gif")),
                        root.relativeFilePath(report())});
