@@ -115,9 +115,11 @@ QPixmap readPicture(const QString& path) {
     QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull()) {
-        throw Failure(
-            EINVAL,
-            QStringLiteral("L'image « %1 » est illisible : %2").arg(path, reader.errorString()));
+        // Qt's own reason is English: the user reads a French one.
+        throw Failure(EINVAL,
+                      QStringLiteral("L'image « %1 » est illisible : ce n'est pas une image "
+                                     "BMP complète")
+                          .arg(path));
     }
     return QPixmap::fromImage(image);
 }

@@ -1,6 +1,7 @@
 // The file layer's promise: names travel as the system's bytes, nothing is written through a
 // link, a file made for one name never lands on another spelled in another case, and only what
 // a run made is removed.
+#include "frame/controls.h"
 #include "frame/failure.h"
 #include "frame/file_identity.h"
 #include "frame/files.h"
@@ -246,6 +247,18 @@ TEST(Failure, EverySystemErrorReadsInFrench) {
         EXPECT_FALSE(text.contains(QString::fromLocal8Bit(std::strerror(number))))
             << number << " " << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1Char('('))) << text.toStdString();
+    }
+    // A file that is no picture: the reason is French too, not the image library's.
+    const Sandbox home;
+    const QString garbage = home.writeFile(QStringLiteral("garbage.bmp"), "BM no picture");
+    frame::PictureBox box(nullptr);
+    try {
+        box.loadPicture(paths::toWindows(garbage));
+        ADD_FAILURE() << "garbage loaded as a picture";
+    } catch (const frame::Failure& failure) {
+        EXPECT_TRUE(failure.description().endsWith(QStringLiteral("n'est pas une image BMP "
+                                                                  "complète")))
+            << failure.description().toStdString();
     }
     EXPECT_TRUE(
         frame::Failure::fromErrno(ENOTDIR, QStringLiteral("Impossible"), QStringLiteral("x"))
