@@ -1,5 +1,8 @@
 #include "frame/native_name.h"
 
+#include <QStringDecoder>
+#include <algorithm>
+
 namespace frame::paths {
 
 namespace {
@@ -71,6 +74,14 @@ void appendUtf8(QByteArray& out, char32_t c) {
 } // namespace
 
 QString decodeName(QByteArrayView bytes) {
+    // Most names are valid UTF-8, which Qt's decoder reads fastest; a leading byte-order mark
+    // stays part of the name.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString plain = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        return plain;
+    }
     QString name;
     name.reserve(bytes.size());
     for (qsizetype at = 0; at < bytes.size();) {
@@ -95,6 +106,11 @@ QString decodeName(QByteArrayView bytes) {
 }
 
 QByteArray encodeName(const QString& name) {
+    const bool plain =
+        std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (plain) {
+        return name.toUtf8();
+    }
     QByteArray out;
     out.reserve(name.size());
     for (qsizetype at = 0; at < name.size(); ++at) {

@@ -53,12 +53,20 @@ bool isLink(const QByteArray& path) {
 
 TEST(NativeName, EveryByteStringComesBackUnchanged) {
     const QByteArray names[] = {
-        "chat.gif",         "\xc3\xa9t\xc3\xa9.gif",
-        "\xff.gif",         "\xe9t\xe9.gif",
-        "\xef\xbf\xbd.gif", "\xc3",
-        "\xe2\x82",         "\xc0\x80",
-        "\xed\xb2\x80.gif", "\xf0\x9f\x90\xb1.gif",
-        "\xf4\x90\x80\x80", "\x80\xbf\xfe",
+        "chat.gif",
+        "\xc3\xa9t\xc3\xa9.gif",
+        "\xff.gif",
+        "\xe9t\xe9.gif",
+        "\xef\xbf\xbd.gif",
+        "\xc3",
+        "\xe2\x82",
+        "\xc0\x80",
+        "\xef\xbb\xbf"
+        "bom.gif",
+        "\xed\xb2\x80.gif",
+        "\xf0\x9f\x90\xb1.gif",
+        "\xf4\x90\x80\x80",
+        "\x80\xbf\xfe",
     };
     for (const QByteArray& name : names) {
         EXPECT_EQ(paths::encodeName(paths::decodeName(name)), name) << name.toHex().constData();
