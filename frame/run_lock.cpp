@@ -3,7 +3,6 @@
 #include "frame/failure.h"
 #include "frame/paths.h"
 
-#include <QFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,7 +12,7 @@
 namespace frame {
 
 RunLock::RunLock(const QString& path, const QString& busyMessage) {
-    const QByteArray native = QFile::encodeName(paths::toNative(path));
+    const QByteArray native = paths::nativeName(path);
     // Without blocking: a fifo planted under the name must not hold the program up.
     file_ =
         ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
