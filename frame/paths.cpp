@@ -272,7 +272,7 @@ bool isWindowsPath(const QString& text) {
 }
 
 QString workingFolder(const QString& programFolder, const QString& program) {
-    const QByteArray native = QFile::encodeName(toNative(programFolder));
+    const QByteArray native = nativeName(programFolder);
     if (::access(native.constData(), W_OK | X_OK) == 0) {
         return programFolder;
     }
