@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 // When files were written, on the clock the file system stamps them with.
 namespace frame::files {
@@ -35,6 +37,14 @@ public:
 
     // The modification time of the named entry; nothing when it does not exist.
     std::optional<FileTime> of(const QString& name) const;
+
+    // For each of names, given lower-cased (QString::toLower), the latest modification time of
+    // the files that a FolderListing of this folder by pattern gives (regular files and links to
+    // one, matching without regard to case, no backslash in the name) whose names lower-case to
+    // it; nothing where there is none. The folder is read once, and only the files of those
+    // names are looked at: a folder of many names takes little more than the reading of it.
+    std::vector<std::optional<FileTime>> latest(const QString& pattern,
+                                                const QStringList& names) const;
 
 private:
     QString folder_;

@@ -1,5 +1,6 @@
 #include "frame/failure.h"
 #include "frame/files.h"
+#include "frame/name_pattern.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
 
@@ -14,33 +15,6 @@
 namespace frame::files {
 
 namespace {
-
-// Whether a case-folded name matches a case-folded pattern of "*" (any run of characters) and
-// "?" (one character), both as code points.
-bool matches(const QList<uint>& text, const QList<uint>& glob) {
-    qsizetype t = 0;
-    qsizetype g = 0;
-    qsizetype starAt = -1;  // position in glob just after the last "*"
-    qsizetype resumeAt = 0; // position in text that this "*" covers up to
-    while (t < text.size()) {
-        if (g < glob.size() && glob[g] == '*') {
-            starAt = ++g;
-            resumeAt = t;
-        } else if (g < glob.size() && (glob[g] == '?' || glob[g] == text[t])) {
-            ++g;
-            ++t;
-        } else if (starAt >= 0) {
-            g = starAt;
-            t = ++resumeAt;
-        } else {
-            return false;
-        }
-    }
-    while (g < glob.size() && glob[g] == '*') {
-        ++g;
-    }
-    return g == glob.size();
-}
 
 // Whether the entry is a regular file, or a link to one. The type that the folder gives is
 // trusted where it is known, which spares a look at each of many files.
@@ -75,12 +49,12 @@ QString FolderListing::first(const QString& pattern) {
                                  folder.isEmpty() ? QStringLiteral(".") : folder);
     }
     // Each name is kept with its case-folded form, which both the match and the order use.
-    const QList<uint> foldedGlob = glob.toCaseFolded().toUcs4();
+    const NamePattern matching(glob);
     std::vector<std::pair<QString, QString>> found;
     while (const dirent* entry = ::readdir(dir.get())) {
         const QString name = paths::decodeName(entry->d_name);
         QString folded = name.toCaseFolded();
-        if (!matches(folded.toUcs4(), foldedGlob) || !isRegularFile(dir.get(), entry)) {
+        if (!matching.matchesFolded(folded) || !isRegularFile(dir.get(), entry)) {
             continue;
         }
         // A name holding a backslash cannot be written in the programs' form: it is refused

@@ -3,7 +3,6 @@
 #include "frame/text.h"
 
 #include <QCheckBox>
-#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -170,21 +169,9 @@ void Form1::unload() {
     ctr = 0;
     chemin = dossierTemp;
 
-    QStringList liste;
-    frame::files::FolderListing lecture;
-    for (QString nom = lecture.first(chemin + QStringLiteral("\\*.gif")); !nom.isEmpty();
-         nom = lecture.next()) {
-        liste.append(nom);
-    }
-
-    const QString rapport = chemin + QStringLiteral("\\GifGif.txt");
-    frame::files::TextFile fichier;
-    fichier.openForWriting(rapport);
-    fichier.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
-
-    // Each expected output by its name in the folder, lower-cased (all of them lie there). Of
-    // the folder's names only those are looked at, and for each the latest time at which a file
-    // of that name, in any letter case, was written.
+    // Each expected output by its name in the folder, lower-cased (all of them lie there), and
+    // the latest time at which a file of that name, in any letter case, was written. The folder
+    // is read once; of its names only those are looked at.
     const QString prefixe = (chemin + QLatin1Char('\\')).toLower();
     QStringList attendues;
     attendues.reserve(ctli);
@@ -192,22 +179,13 @@ void Form1::unload() {
         const QString cle = cible.toLower();
         attendues.append(cle.startsWith(prefixe) ? cle.mid(prefixe.size()) : QString());
     }
-    QHash<QString, std::optional<frame::files::FileTime>> ecrites;
-    ecrites.reserve(ctli);
-    for (const QString& cle : attendues) {
-        ecrites.insert(cle, std::nullopt);
-    }
-    const frame::files::FolderTimes dates(chemin);
-    for (const QString& nom : liste) {
-        const auto ecrite = ecrites.find(nom.toLower());
-        if (ecrite == ecrites.end()) {
-            continue;
-        }
-        const auto date = dates.of(nom);
-        if (date && (!*ecrite || **ecrite < *date)) {
-            *ecrite = date;
-        }
-    }
+    const std::vector<std::optional<frame::files::FileTime>> ecrites =
+        frame::files::FolderTimes(chemin).latest(QStringLiteral("*.gif"), attendues);
+
+    const QString rapport = chemin + QStringLiteral("\\GifGif.txt");
+    frame::files::TextFile fichier;
+    fichier.openForWriting(rapport);
+    fichier.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
 
     // Found: a file of the expected name written since the conversion started. The names
     // repeat within a run (conversion 1 of 1ab.gif and conversion 11 of ab.gif both give
@@ -215,8 +193,8 @@ void Form1::unload() {
     std::vector<bool> manquantes(static_cast<std::size_t>(ctli));
     QSet<QString> remplacees;
     for (qsizetype k = ctli - 1; k >= 0; --k) {
-        const auto ecrite = ecrites.constFind(attendues[k]);
-        const bool trouvee = ecrite != ecrites.cend() && *ecrite && !(**ecrite < debuts[k]);
+        const auto& ecrite = ecrites[static_cast<std::size_t>(k)];
+        const bool trouvee = ecrite && !(*ecrite < debuts[k]);
         manquantes[static_cast<std::size_t>(k)] = !trouvee || remplacees.contains(attendues[k]);
         if (trouvee) {
             remplacees.insert(attendues[k]);
