@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +73,59 @@ TEST(FileTimes, FolderTimesLookUpNamesAsWritten) {
     EXPECT_FALSE(times.of(QStringLiteral("new.gif"))) << "names are taken exactly as written";
     EXPECT_FALSE(times.of(QStringLiteral("none.gif")));
     EXPECT_FALSE(times.of(QStringLiteral("../temp/New.gif"))) << "a name is no path";
+}
+
+// The latest time of each name sought, over the files that a listing by the pattern gives and
+// whose names lower-case to it: case twins, names that are not ASCII (the Kelvin sign lower-cases
+// to "k"), links to a file; never a folder, a dangling link or a name outside the pattern.
+TEST(FileTimes, LatestTimesOfNamesSoughtWithoutRegardToCase) {
+    const Sandbox home;
+    const QString temp = home.windowsTemp();
+    const auto age = [&](const char* name, int seconds) {
+        writeNativeFile(temp + QLatin1Char('/') + QString::fromUtf8(name), "GIF");
+        ageNativeFile(temp + QLatin1Char('/') + QString::fromUtf8(name), seconds);
+    };
+    age("1a.gif", 300);
+    age("1A.GIF", 100); // the latest of the twins counts
+    age("\xE2\x84\xAA"
+        "2.gif",
+        200); // KELVIN SIGN then "2.gif"
+    age("3\xC3\x89t\xC3\xA9.Gif", 400);
+    age("4b.png", 50);  // outside the pattern
+    age("target", 600); // reached through the link 5link.gif
+    ASSERT_EQ(::symlink("target", QFile::encodeName(temp + "/5link.gif").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", QFile::encodeName(temp + "/6dangling.gif").constData()), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(temp + "/7dir.gif").constData(), 0777), 0);
+    const QString withBackslash = temp + QStringLiteral("/8a\\b.gif");
+    writeNativeFile(withBackslash, "GIF");
+
+    const QStringList sought = {QStringLiteral("1a.gif"),
+                                QStringLiteral("k2.gif"),
+                                QStringLiteral("3été.gif"),
+                                QStringLiteral("4b.png"),
+                                QStringLiteral("5link.gif"),
+                                QStringLiteral("6dangling.gif"),
+                                QStringLiteral("7dir.gif"),
+                                QStringLiteral("8a\\b.gif"),
+                                QStringLiteral("none.gif"),
+                                QStringLiteral("1a.gif"),
+                                QString()};
+    const auto times = files::FolderTimes(QStringLiteral("C:\\Windows\\Temp"))
+                           .latest(QStringLiteral("*.gif"), sought);
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(sought.size()));
+    const auto at = [&](const char* name) {
+        return files::modificationTime(QStringLiteral("c:\\windows\\temp\\") +
+                                       QString::fromUtf8(name));
+    };
+    EXPECT_EQ(times[0], at("1A.GIF"));
+    EXPECT_EQ(times[1], at("\xE2\x84\xAA"
+                           "2.gif"));
+    EXPECT_EQ(times[2], at("3\xC3\x89t\xC3\xA9.Gif"));
+    EXPECT_EQ(times[4], at("target"));
+    EXPECT_EQ(times[9], times[0]) << "a name sought twice has one time";
+    for (const std::size_t none : {3, 5, 6, 7, 8, 10}) {
+        EXPECT_FALSE(times[none]) << sought[static_cast<qsizetype>(none)].toStdString();
+    }
 }
 
 TEST(FileTimes, AMissingFolderFails) {
