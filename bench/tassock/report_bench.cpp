@@ -1,9 +1,10 @@
 // The anomaly report that Tassock writes when its window closes, timed against a large folder:
 // N conversions recorded, c:\windows\temp holding M GIF names. A quarter of the conversions have
 // no output, a quarter only an output older than their start, the rest a fresh one; the other
-// names of the folder belong to nobody. Prints the time of the whole report and of the folder
-// listing and of finding the new list's name alone (both parts of the report), the median of a
-// few runs, for three sizes so that the growth shows.
+// names of the folder belong to nobody. Prints the time of the whole report, and apart that of
+// two frame services that also go through the whole folder (the report itself reads it once,
+// with neither): the folder listing of a batch, and finding that a new name has no other-case
+// twin. Medians of a few runs, for three sizes so that the growth shows.
 //
 //   build/default/bin/tassock_bench [repetitions]
 #include "frame/file_times.h"
@@ -127,8 +128,8 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
     QFile list(QFile::decodeName(temp) + QStringLiteral("GifGif.txt"));
     list.open(QIODevice::ReadOnly);
     const qsizetype lines = list.readAll().count('\n');
-    std::printf("%6lld conversions, %7lld names: report %6.1f ms, of which listing %6.1f ms "
-                "and new name %6.1f ms; %lld lines, %d beep(s)\n",
+    std::printf("%6lld conversions, %7lld names: report %6.1f ms; apart: listing %6.1f ms, "
+                "new name %6.1f ms; %lld lines, %d beep(s)\n",
                 static_cast<long long>(conversions), static_cast<long long>(names), median(reports),
                 median(listings), median(lookups), static_cast<long long>(lines),
                 platform.beeps() / repetitions);
