@@ -4,9 +4,11 @@
 #include "frame/paths.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace frame {
@@ -24,8 +26,15 @@ RunLock::RunLock(const QString& path, const QString& busyMessage) {
         ::close(file_);
         throw Failure::fromErrno(EINVAL, QStringLiteral("Impossible d'ouvrir"), path);
     }
-    if (::flock(file_, LOCK_EX | LOCK_NB) != 0) {
+    // The lock of a run that has just ended can stay taken for a moment on a busy machine: ask
+    // again for half a second before saying that another run holds it.
+    int tries = 25;
+    while (::flock(file_, LOCK_EX | LOCK_NB) != 0) {
         const int number = errno;
+        if (number == EWOULDBLOCK && --tries > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         ::close(file_);
         if (number == EWOULDBLOCK) {
             throw Failure(number, busyMessage);
