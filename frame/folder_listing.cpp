@@ -1,5 +1,6 @@
+#include "frame/folder_listing.h"
+
 #include "frame/failure.h"
-#include "frame/files.h"
 #include "frame/name_pattern.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"

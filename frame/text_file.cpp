@@ -1,5 +1,6 @@
+#include "frame/text_file.h"
+
 #include "frame/failure.h"
-#include "frame/files.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/temporary_name.h"

@@ -2,7 +2,9 @@
 
 #include "frame/busy_pointer.h"
 #include "frame/failure.h"
+#include "frame/files.h"
 #include "frame/text.h"
+#include "frame/text_file.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -3,7 +3,7 @@
 #include "frame/common_dialog.h"
 #include "frame/controls.h"
 #include "frame/file_identity.h"
-#include "frame/files.h"
+#include "frame/folder_listing.h"
 #include "frame/form.h"
 #include "frame/launch.h"
 

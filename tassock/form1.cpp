@@ -1,6 +1,8 @@
 #include "tassock/form1.h"
 
+#include "frame/files.h"
 #include "frame/text.h"
+#include "frame/text_file.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "frame/common_dialog.h"
 #include "frame/controls.h"
 #include "frame/file_times.h"
-#include "frame/files.h"
+#include "frame/folder_listing.h"
 #include "frame/form.h"
 #include "frame/run_lock.h"
 

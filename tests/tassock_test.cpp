@@ -1,6 +1,6 @@
 // Tassock with the real simplgif.exe: hostile file names, and a batch over a user's folder.
 
-#include "frame/files.h"
+#include "frame/folder_listing.h"
 #include "frame/paths.h"
 #include "suite.h"
 #include "tassock/form1.h"

@@ -8,7 +8,7 @@
 //
 //   build/default/bin/tassock_bench [repetitions]
 #include "frame/file_times.h"
-#include "frame/files.h"
+#include "frame/folder_listing.h"
 #include "frame/paths.h"
 #include "frame/program.h"
 #include "frame/testing/fake_platform.h"

@@ -1,6 +1,8 @@
 #include "frame/failure.h"
 #include "frame/files.h"
+#include "frame/folder_listing.h"
 #include "frame/testing/sandbox.h"
+#include "frame/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,9 +5,11 @@
 #include "frame/failure.h"
 #include "frame/file_identity.h"
 #include "frame/files.h"
+#include "frame/folder_listing.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/testing/sandbox.h"
+#include "frame/text_file.h"
 
 #include <QFile>
 #include <algorithm>

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "frame/paths.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace frame::files {
+
+// Listing of a folder by pattern, e.g. "\home\anne\Images\*.gif". The first call to first()
+// takes a snapshot: the regular files whose names match the pattern without regard to case,
+// sorted without regard to case. Each call to next() gives the following name; "" at the end.
+// Names carry no folder. A folder that cannot be read fails.
+class FolderListing {
+public:
+    QString first(const QString& pattern);
+    QString next();
+
+    // The matching names of the last snapshot that hold a backslash: the Windows form cannot
+    // carry them, so they are left out of the listing. refusal() is the failure that tells the
+    // user so, naming their native paths.
+    const QStringList& refused() const { return refused_; }
+    paths::UnwritableName refusal() const;
+
+private:
+    QStringList names_;
+    qsizetype position_ = 0;
+    QString nativeFolder_;
+    QStringList refused_;
+};
+
+} // namespace frame::files
