@@ -6,8 +6,9 @@
 #                      ICONS icons/ravelin-32.xpm icons/ravelin-16.xpm
 #                      [TEST_LIBRARIES lib...] [CONVERTERS target...])
 #
-# Each converter target named in CONVERTERS that the build holds reaches the tests as a
-# definition of its upper-case name (GIF2BMP="path of Gif2bmp.exe"), for end-to-end tests.
+# Each converter target named in CONVERTERS reaches the tests as a definition of its upper-case
+# name (GIF2BMP="path of Gif2bmp.exe"), for end-to-end tests; a name that is no target fails
+# when the build is generated.
 function(convimages_program)
   cmake_parse_arguments(PROGRAM "" "NAME;OUTPUT" "ICONS;TEST_LIBRARIES;CONVERTERS" ${ARGN})
   set(name ${PROGRAM_NAME})
@@ -19,7 +20,10 @@ function(convimages_program)
                    FILES ${PROGRAM_ICONS})
 
   add_executable(${name} main.cpp)
-  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${PROGRAM_OUTPUT})
+  # The icons' full paths stay with the program for its desktop entry's pictures.
+  list(TRANSFORM PROGRAM_ICONS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE icon_paths)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${PROGRAM_OUTPUT}
+                                           CONVIMAGES_ICONS "${icon_paths}")
   target_link_libraries(${name} PRIVATE ${name}_form)
   install(TARGETS ${name} RUNTIME DESTINATION ${CONVIMAGES_INSTALL_DIR})
   add_test(NAME ${name}.no_display
@@ -28,11 +32,9 @@ function(convimages_program)
   add_executable(${name}_tests tests/form1_test.cpp)
   target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing ${PROGRAM_TEST_LIBRARIES})
   foreach(converter IN LISTS PROGRAM_CONVERTERS)
-    if(TARGET ${converter})
-      string(TOUPPER ${converter} definition)
-      target_compile_definitions(${name}_tests PRIVATE ${definition}="$<TARGET_FILE:${converter}>")
-      add_dependencies(${name}_tests ${converter})
-    endif()
+    string(TOUPPER ${converter} definition)
+    target_compile_definitions(${name}_tests PRIVATE ${definition}="$<TARGET_FILE:${converter}>")
+    add_dependencies(${name}_tests ${converter})
   endforeach()
   gtest_discover_tests(${name}_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
                        DISCOVERY_TIMEOUT 60)

@@ -20,12 +20,7 @@ constexpr int largeJpeg = 1000;
 
 class KilledConverter : public ::testing::Test {
 protected:
-    void SetUp() override {
-#ifndef SUITE_CONVERTERS_BUILT
-        GTEST_SKIP() << "the converters are not part of this build";
-#endif
-        folder = sandbox.makeFolder(QStringLiteral("images"));
-    }
+    void SetUp() override { folder = sandbox.makeFolder(QStringLiteral("images")); }
 
     // Runs a converter in folder to its end, and gives the delays at which to stop the next
     // runs: from its start to its end, most of them late, while it writes.
@@ -80,7 +75,6 @@ protected:
 
 // Gif2bmp.exe replaces the target it is given.
 TEST_F(KilledConverter, Gif2bmpLeavesItsTargetWholeOldOrWholeNew) {
-#ifdef SUITE_CONVERTERS_BUILT
     suite::writeGif(folder + QStringLiteral("/grande.gif"), largeGif, largeGif);
     const std::vector<int> delays = runToEnd(GIF2BMP, {"grande.gif", "reference.bmp"});
     const QByteArray picture = suite::contentOf(folder + QStringLiteral("/reference.bmp"));
@@ -100,13 +94,11 @@ TEST_F(KilledConverter, Gif2bmpLeavesItsTargetWholeOldOrWholeNew) {
             removeHiddenFiles();
         }
     }
-#endif
 }
 
 // Jpg2Gif.exe names its output itself and never replaces a file: photo.gif stays, and the new
 // picture goes to photo (2).gif, which is either missing or whole.
 TEST_F(KilledConverter, Jpg2GifLeavesAnExistingFileAndWritesItsOutputWhole) {
-#ifdef SUITE_CONVERTERS_BUILT
     suite::writeJpeg(folder + QStringLiteral("/photo.jpg"), largeJpeg, largeJpeg);
     const std::vector<int> delays = runToEnd(JPG2GIF, {"photo.jpg"});
     const QByteArray picture = suite::contentOf(folder + QStringLiteral("/photo.gif"));
@@ -129,7 +121,6 @@ TEST_F(KilledConverter, Jpg2GifLeavesAnExistingFileAndWritesItsOutputWhole) {
             removeHiddenFiles();
         }
     }
-#endif
 }
 
 } // namespace

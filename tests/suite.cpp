@@ -33,8 +33,7 @@ const QStringList markers{QStringLiteral("pwned-dollar"), QStringLiteral("pwned-
 
 } // namespace
 
-bool installConverters(const frame::testing::Sandbox& sandbox) {
-#ifdef SUITE_CONVERTERS_BUILT
+void installConverters(const frame::testing::Sandbox& sandbox) {
     const std::pair<const char*, const char*> converters[] = {{GIF2BMP, "Gif2bmp.exe"},
                                                               {SIMPLGIF, "simplgif.exe"},
                                                               {GIF2JPG, "Gif2Jpg.exe"},
@@ -46,11 +45,6 @@ bool installConverters(const frame::testing::Sandbox& sandbox) {
         QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ExeOwner);
     }
-    return true;
-#else
-    (void)sandbox;
-    return false;
-#endif
 }
 
 void writeGif(const QString& native, int width, int height) {
@@ -137,9 +131,7 @@ const std::vector<HostileName>& hostileNames() {
 }
 
 void EndToEnd::SetUp() {
-    if (!installConverters(sandbox)) {
-        GTEST_SKIP() << "the converters are not part of this build";
-    }
+    installConverters(sandbox);
     platform.setProgramFolder(sandbox.programFolder());
     // Ravelin's wait moves the fake clock 10 ms a pause: let real time pass as well.
     platform.onPause = [] { QThread::msleep(1); };

@@ -17,9 +17,8 @@
 // chosen to trip a shell, snapshots of a folder tree, and a few ways to drive a program's window.
 namespace suite {
 
-// Copies the five real converters into the sandbox's program folder. False when they are not
-// part of the build.
-bool installConverters(const frame::testing::Sandbox& sandbox);
+// Copies the five real converters into the sandbox's program folder.
+void installConverters(const frame::testing::Sandbox& sandbox);
 
 // A real GIF picture (one frame, 16 colours) or a real JPEG picture at a native path.
 void writeGif(const QString& native, int width, int height);

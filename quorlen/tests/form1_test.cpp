@@ -532,8 +532,6 @@ TEST(Quorlen, ANameHoldingABackslashIsRefusedAloud) {
     EXPECT_FALSE(QFile::exists(run.inProgram("un\\deux.gif")));
 }
 
-#if defined(GIF2JPG) && defined(JPG2GIF)
-
 void installConverter(const Session& run, const QString& built, const QString& name) {
     ASSERT_TRUE(QFile::copy(built, run.inProgram(name)));
     QFile(run.inProgram(name))
@@ -577,13 +575,5 @@ TEST(Quorlen, RealConvertersWriteBesideTheChosenFile) {
     EXPECT_EQ(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files),
               (QStringList{"Gif2Jpg.exe", "Jpg2Gif.exe"}));
 }
-
-#else
-
-TEST(Quorlen, RealConvertersWriteBesideTheChosenFile) {
-    GTEST_SKIP() << "the converters are not part of this build";
-}
-
-#endif
 
 } // namespace

@@ -550,9 +550,6 @@ void writeGif(const QString& native, int width, int height) {
 }
 
 TEST_F(Ravelin, ConvertsARealGifWithGif2bmp) {
-#ifndef GIF2BMP
-    GTEST_SKIP() << "Gif2bmp.exe is not built";
-#else
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(GIF2BMP), sandbox.programFolderNative() + "/Gif2bmp.exe"));
     startProgram();
@@ -568,7 +565,6 @@ TEST_F(Ravelin, ConvertsARealGifWithGif2bmp) {
     EXPECT_EQ(bmp.size(), QSize(64, 48));
     EXPECT_EQ(bmp.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(bmp.pixelColor(1, 0), QColor(0, 0, 255));
-#endif
 }
 
 TEST_F(Ravelin, OnlyTheWorkingCopyThisRunMadeIsDeletedAndOnlyWhileUnchanged) {
@@ -647,9 +643,6 @@ TEST_F(Ravelin, EveryFileOfABatchIsConvertedFromItsOwnNameToItsOwnOutput) {
 // Names that are not UTF-8 reach the converter and the outputs with their own bytes; a decoy
 // spelled with U+FFFD is a file of its own.
 TEST_F(Ravelin, NamesThatAreNotUtf8AreConvertedByTheirOwnBytes) {
-#ifndef GIF2BMP
-    GTEST_SKIP() << "Gif2bmp.exe is not built";
-#else
     ASSERT_TRUE(
         QFile::copy(QStringLiteral(GIF2BMP), sandbox.programFolderNative() + "/Gif2bmp.exe"));
     const QByteArray folder = QFile::encodeName(sandbox.makeFolder("odd"));
@@ -680,7 +673,6 @@ TEST_F(Ravelin, NamesThatAreNotUtf8AreConvertedByTheirOwnBytes) {
         EXPECT_EQ(::stat((outputs + "/" + gif.name + ".bmp").constData(), &info), 0)
             << gif.name.toHex().constData();
     }
-#endif
 }
 
 // A disk full after the output folder was made: the user reads the real reason, and the empty

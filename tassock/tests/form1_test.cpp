@@ -627,7 +627,6 @@ TEST_F(Tassock, BatchReportsNamesHoldingABackslash) {
     EXPECT_EQ(platform.beeps(), 1);
 }
 
-#ifdef SIMPLGIF
 // A GIF89a of 2 x 2 pixels, interlaced, with a local colour table and a comment: the converter
 // has something to simplify.
 QByteArray complexGif() {
@@ -667,10 +666,5 @@ TEST_F(Tassock, SimplifiesWithTheRealConverter) {
     EXPECT_EQ(report(), reportOf({"d:\\lot\\casse.gif"}));
     EXPECT_EQ(platform.beeps(), 1);
 }
-#else
-TEST_F(Tassock, SimplifiesWithTheRealConverter) {
-    GTEST_SKIP() << "simplgif.exe is not built here";
-}
-#endif
 
 } // namespace
