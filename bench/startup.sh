@@ -11,13 +11,13 @@ source bench/need.sh
 need Xvfb xvfb
 
 bin=${1:-$root/build/default/bin}
+cmake --preset default >/dev/null
 if [ ! -x "$bin/Morvath" ]; then
-    cmake --preset default >/dev/null
     cmake --build --preset default >/dev/null
 fi
-tools=$root/build/bench-startup
-cmake -S bench/startup -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$tools" >/dev/null
+# The yardstick windows and the timer, built with the suite's own flags.
+cmake --build --preset default --target minimal_window window_with_controls time_to_window >/dev/null
+tools=$root/build/default/bin
 
 display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
