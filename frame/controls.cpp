@@ -67,13 +67,14 @@ void setColours(QWidget* widget, std::optional<QRgb> back, std::optional<QRgb> f
     }
 }
 
-TextBox::TextBox(QWidget* parent, bool multiLine) : QPlainTextEdit(parent), multiLine_(multiLine) {
+TextBox::TextBox(QWidget* parent, TextLines lines)
+    : QPlainTextEdit(parent), multiLine_(lines == TextLines::Multiple) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     // Narrow boxes keep their text in sight: the margin of a classic text box is one pixel.
     document()->setDocumentMargin(1);
-    if (!multiLine) {
+    if (!multiLine_) {
         setLineWrapMode(QPlainTextEdit::NoWrap);
     }
 }

@@ -39,12 +39,15 @@ QFont makeFont(const FontSpec& wanted);
 // this kind of control paints with; nothing is inherited from its container.
 void setColours(QWidget* widget, std::optional<QRgb> back, std::optional<QRgb> fore);
 
+// Whether a text box holds one line or several.
+enum class TextLines { Single, Multiple };
+
 // A text box. Its text is the program's text: line ends are CR LF, as the programs write them.
 // A one-line box passes Enter on to the window, so that the default button takes it.
 class TextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
-    TextBox(QWidget* parent, bool multiLine);
+    TextBox(QWidget* parent, TextLines lines);
 
     QString text() const;
     void setText(const QString& text);

@@ -59,7 +59,7 @@ int Form::toPixels(double twips, int twipsPerPixel) const {
 }
 
 Place Form::placeOf(const QWidget* widget) const {
-    const ScreenMetrics screen = const_cast<Form*>(this)->platform_.screen();
+    const ScreenMetrics screen = platform_.screen();
     const QRect r = widget->geometry();
     return {static_cast<double>(r.x() * screen.twipsPerPixelX),
             static_cast<double>(r.y() * screen.twipsPerPixelY),
@@ -80,14 +80,14 @@ void Form::setPlace(QWidget* widget, const Place& place) {
 }
 
 double Form::outerWidth() const {
-    const ScreenMetrics screen = const_cast<Form*>(this)->platform_.screen();
+    const ScreenMetrics screen = platform_.screen();
     const bool framed = isVisible() && frameGeometry().size() != size();
     const int pixels = framed ? frameGeometry().width() : width() + screen.frameWidthPixels;
     return pixels * screen.twipsPerPixelX;
 }
 
 double Form::outerHeight() const {
-    const ScreenMetrics screen = const_cast<Form*>(this)->platform_.screen();
+    const ScreenMetrics screen = platform_.screen();
     const bool framed = isVisible() && frameGeometry().size() != size();
     const int pixels = framed ? frameGeometry().height() : height() + screen.frameHeightPixels;
     return pixels * screen.twipsPerPixelY;

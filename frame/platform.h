@@ -45,7 +45,7 @@ public:
     // Lets about this many milliseconds pass while the windows repaint; user input waits.
     virtual void pause(int milliseconds) = 0;
 
-    virtual ScreenMetrics screen() = 0;
+    virtual ScreenMetrics screen() const = 0;
 };
 
 } // namespace frame

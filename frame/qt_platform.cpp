@@ -58,7 +58,7 @@ void QtPlatform::pause(int milliseconds) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-ScreenMetrics QtPlatform::screen() {
+ScreenMetrics QtPlatform::screen() const {
     ScreenMetrics metrics;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {

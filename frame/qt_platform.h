@@ -18,7 +18,7 @@ public:
     void showError(QWidget* parent, const QString& text) override;
     double seconds() override;
     void pause(int milliseconds) override;
-    ScreenMetrics screen() override;
+    ScreenMetrics screen() const override;
 
 private:
     QElapsedTimer clock_;

@@ -22,7 +22,8 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
     Command2 = add<QPushButton>(this, "Command2", {2760, 120, 2415, 495}, {.font = serifBold});
     Command2->setText(QStringLiteral("Quitter"));
     Text1 = add<frame::TextBox>(this, "Text1", {120, 720, 5055, 495},
-                                {.back = 0xC0FFC0, .fore = 0x000080, .font = serifBold}, false);
+                                {.back = 0xC0FFC0, .fore = 0x000080, .font = serifBold},
+                                frame::TextLines::Single);
     setFocusOrder({Command1, Command2, Text1});
 
     onClick(Command1, [this] { Command1_Click(); });

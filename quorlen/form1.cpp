@@ -58,9 +58,9 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
     auto* groupe3 = new QButtonGroup(this);
     groupe3->addButton(Option3);
 
-    Text1 =
-        add<frame::TextBox>(this, "Text1", {2760, 1440, 1815, 1095},
-                            {.back = 0x80FF80, .fore = 0x000080, .font = serifBold(8.25)}, true);
+    Text1 = add<frame::TextBox>(this, "Text1", {2760, 1440, 1815, 1095},
+                                {.back = 0x80FF80, .fore = 0x000080, .font = serifBold(8.25)},
+                                frame::TextLines::Multiple);
     Text1->setText(QStringLiteral(" La qualité dépend du \r\n"
                                   " taux de  compression. \r\n"
                                   " Le  résultat  est  écrit \r\n"

@@ -39,16 +39,17 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
     // The preview lies on the window's surface, beneath every other control.
     Image1 = add<frame::Image>(this, "Image1", {120, 120, 5535, 3855}, {});
     Text6 = add<frame::TextBox>(this, "Text6", {120, 1320, 5415, 1335},
-                                {.fore = 0xFF0000, .font = serifBold, .visible = false}, true);
+                                {.fore = 0xFF0000, .font = serifBold, .visible = false},
+                                frame::TextLines::Multiple);
     Text6->setText(QStringLiteral("Impossible de créer le dossier\r\n"
                                   "C:\\Windows\\Temp\\GifBmp.\r\n"
                                   "Vérifiez s'il existe déjà ; si oui,\r\n"
                                   "renommez-le pour garder son contenu."));
     Text5 = add<frame::TextBox>(this, "Text5", {5760, 2160, 972, 372},
-                                {.back = 0xFFFF00, .fore = 0xFF0000}, false);
+                                {.back = 0xFFFF00, .fore = 0xFF0000}, frame::TextLines::Single);
     Text5->setText(QStringLiteral("  Terminé"));
     Text4 = add<frame::TextBox>(this, "Text4", {5760, 2760, 972, 372},
-                                {.back = 0xFFFFC0, .fore = 0x800080}, false);
+                                {.back = 0xFFFFC0, .fore = 0x800080}, frame::TextLines::Single);
     // The check box lies on the lower part of the label: together they ask for the whole folder.
     Label1 = add<QLabel>(this, "Label1", {5760, 1080, 972, 852}, {.back = 0x00FFFF});
     Label1->setText(QStringLiteral("   Dossier       complet"));
@@ -61,14 +62,15 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
                             {.back = 0xC0FFFF, .visible = false});
     Frame1->setTitle(QStringLiteral("  Taille"));
     Text2 = add<frame::TextBox>(Frame1, "Text2", {0, 240, 972, 372},
-                                {.back = 0xFFFFC0, .fore = 0x008000}, false);
+                                {.back = 0xFFFFC0, .fore = 0x008000}, frame::TextLines::Single);
     Text3 = add<frame::TextBox>(Frame1, "Text3", {0, 600, 972, 372},
-                                {.back = 0xFFFFC0, .fore = 0x008000}, false);
+                                {.back = 0xFFFFC0, .fore = 0x008000}, frame::TextLines::Single);
     Picture1 = add<frame::PictureBox>(this, "Picture1", {120, 240, 372, 492},
                                       {.font = sansSerif, .visible = false});
     Text1 = add<frame::TextBox>(
         this, "Text1", {5760, 2160, 972, 492},
-        {.back = 0xFFC0C0, .fore = 0xFF0000, .font = sansSerif, .visible = false}, true);
+        {.back = 0xFFC0C0, .fore = 0xFF0000, .font = sansSerif, .visible = false},
+        frame::TextLines::Multiple);
     Text1->setText(QStringLiteral("      Erreur \r\n conversion\r\n"));
     Command2 = add<QPushButton>(this, "Command2", {5760, 600, 1000, 350}, {.font = sansSerif});
     Command2->setText(QStringLiteral("&Quitter"));

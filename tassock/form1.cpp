@@ -56,10 +56,11 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
                             {.back = 0xFFFF00, .fore = 0xFF0000, .font = sansSerifBold(9.75)});
     Check1->setText(QStringLiteral("   Oui"));
     Text3 = add<frame::TextBox>(this, "Text3", {4560, 120, 1572, 612},
-                                {.back = 0xFFFF80, .font = sansSerifBold(13.5)}, false);
-    Text1 =
-        add<frame::TextBox>(this, "Text1", {6240, 120, 2052, 612},
-                            {.back = 0x00FFFF, .fore = 0xC00000, .font = sansSerifBold(18)}, false);
+                                {.back = 0xFFFF80, .font = sansSerifBold(13.5)},
+                                frame::TextLines::Single);
+    Text1 = add<frame::TextBox>(this, "Text1", {6240, 120, 2052, 612},
+                                {.back = 0x00FFFF, .fore = 0xC00000, .font = sansSerifBold(18)},
+                                frame::TextLines::Single);
     Text1->setText(QStringLiteral("   Terminé"));
     setFocusOrder({Text1, Command1, Command2, Label1, Check1, Text3});
 

@@ -47,7 +47,7 @@ public:
     void showError(QWidget* parent, const QString& text) override;
     double seconds() override { return now_; }
     void pause(int milliseconds) override;
-    ScreenMetrics screen() override { return screen_; }
+    ScreenMetrics screen() const override { return screen_; }
 
 private:
     std::deque<std::function<std::optional<QString>()>> answers_;

@@ -20,7 +20,8 @@ public:
         setClientArea({1000, 1000, 3000, 1500});
         open = add<QPushButton>(this, "Command1", {120, 120, 1000, 350}, {});
         quitButton = add<QPushButton>(this, "Command2", {120, 600, 1000, 350}, {});
-        text = add<frame::TextBox>(this, "Text1", {1200, 120, 1500, 350}, {}, false);
+        text = add<frame::TextBox>(this, "Text1", {1200, 120, 1500, 350}, {},
+                                   frame::TextLines::Single);
         setFocusOrder({open, quitButton, text});
         if (withDefault) {
             setDefaultButton(open);
