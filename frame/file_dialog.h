@@ -1,34 +1,81 @@
 #pragma once
 
-#include <QFileDialog>
+#include <QDialog>
+#include <QStringList>
 
+class QComboBox;
+class QFileSystemWatcher;
 class QLineEdit;
+class QListView;
+class QModelIndex;
+class QPushButton;
+class QToolButton;
+class QTreeView;
 
 namespace frame {
 
-// The open-file dialog of the programs: Qt's own, in French throughout whatever the system's
-// language (dates, sizes, types), with columns as wide as what they show, and the drive folder
-// offered in the side bar as "C:". A name typed or picked is one name, quotes included.
-class FileDialog : public QFileDialog {
+class FolderModel;
+
+// The open-file dialog of the programs, in French throughout whatever the system's language:
+// the folder and its ancestors, back, forward and up, a side bar with the home folder, the
+// drive folder as "C:" and the root, the folder's list in detail, the file name box and the
+// filter. It lists folders through the frame's lossless listing, so that a file whose name is
+// not valid UTF-8 is shown (readably) and chosen with its own bytes. A name typed or picked is
+// one name, quotes included. All paths here are native paths decoded without loss.
+class FileDialog : public QDialog {
     Q_OBJECT
 public:
     // filter is the programs' "description|pattern"; patterns match without regard to case.
     FileDialog(QWidget* parent, const QString& filter);
 
-    // The chosen file's native path once the dialog has been accepted.
-    QString chosenFile() const;
+    QString directory() const;
+    // Shows this folder. One that cannot be read leaves the dialog where it was; once the
+    // dialog shows, a message box says why.
+    void setDirectory(const QString& folder);
+    // Shows the file's folder with the file picked in it.
+    void selectFile(const QString& path);
+
+    // The chosen file's path once the dialog has been accepted.
+    QString chosenFile() const { return chosen_; }
 
     void accept() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void offerDrive();
-    void fitColumns();
+    QLayout* makeTopRow();
+    void makeSideBar();
+    void makeFilter(const QString& filter);
 
+    bool enter(const QString& folder, bool remember = true);
+    void reload();
+    void showPlace();
+    void pick(const QModelIndex& current);
+    void open(const QModelIndex& index);
+    void goBy(qsizetype steps);
+    void goUp();
+    void updateOpenButton();
+    void choose(const QString& path);
+
+    FolderModel* files_ = nullptr;
+    QComboBox* lookIn_ = nullptr;
+    QToolButton* back_ = nullptr;
+    QToolButton* forward_ = nullptr;
+    QToolButton* up_ = nullptr;
+    QListView* sidebar_ = nullptr;
+    QTreeView* list_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
-    QString typed_;
+    QComboBox* types_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QFileSystemWatcher* watcher_ = nullptr;
+
+    QStringList history_;
+    qsizetype place_ = -1;
+    QStringList patterns_;
+    // The real name of the file picked in the list while the name box shows it.
+    QString picked_;
+    QString chosen_;
 };
 
 } // namespace frame

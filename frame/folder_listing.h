@@ -2,8 +2,11 @@
 
 #include "frame/paths.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <vector>
 
 namespace frame::files {
 
@@ -28,5 +31,18 @@ private:
     QString nativeFolder_;
     QStringList refused_;
 };
+
+// One entry of a folder, as the open-file dialog shows it. A link counts as what it leads to; a
+// link that leads nowhere, as a file.
+struct FolderEntry {
+    QString name; // the system's bytes, decoded without loss (see native_name.h)
+    bool folder = false;
+    std::int64_t size = 0;
+    QDateTime modified;
+};
+
+// Every entry of a folder given by its native path, "." and ".." left out, in the folder's own
+// order. A folder that cannot be read fails.
+std::vector<FolderEntry> folderContents(const QString& nativeFolder);
 
 } // namespace frame::files

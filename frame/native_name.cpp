@@ -9,6 +9,11 @@ namespace {
 
 constexpr char16_t escapeBase = 0xDC00;
 
+// Whether a UTF-16 unit stands for a byte that was not part of valid UTF-8.
+constexpr bool isEscapedByte(char16_t unit) {
+    return unit >= escapeBase + 0x80 && unit <= escapeBase + 0xFF;
+}
+
 // The code point of the valid UTF-8 sequence at bytes[at], and its length; length 0 when the
 // bytes there are no valid sequence (overlong forms and surrogates are not valid).
 struct Sequence {
@@ -119,7 +124,7 @@ QByteArray encodeName(const QString& name) {
             QChar::isLowSurrogate(name[at + 1].unicode())) {
             appendUtf8(out, QChar::surrogateToUcs4(unit, name[at + 1].unicode()));
             ++at;
-        } else if (unit >= escapeBase + 0x80 && unit <= escapeBase + 0xFF) {
+        } else if (isEscapedByte(unit)) {
             out += static_cast<char>(unit - escapeBase);
         } else if (QChar::isSurrogate(unit)) {
             // No decoded name holds any other lone surrogate.
@@ -129,6 +134,18 @@ QByteArray encodeName(const QString& name) {
         }
     }
     return out;
+}
+
+QString readableName(const QString& name) {
+    QString shown = name;
+    for (QChar& c : shown) {
+        const char16_t unit = c.unicode();
+        if (isEscapedByte(unit)) {
+            const char16_t byte = unit - escapeBase;
+            c = byte >= 0xA0 ? QChar(byte) : QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return shown;
 }
 
 } // namespace frame::paths

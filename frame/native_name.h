@@ -13,4 +13,9 @@ namespace frame::paths {
 QString decodeName(QByteArrayView bytes);
 QByteArray encodeName(const QString& name);
 
+// A decoded name as a user reads it: each byte kept as U+DC80..U+DCFF shows as its Latin-1
+// letter (bytes 0xA0 to 0xFF, so "\xe9t\xe9.gif" reads "été.gif"), or as U+FFFD for the bytes
+// that Latin-1 leaves to control codes (0x80 to 0x9F). For display only: it does not map back.
+QString readableName(const QString& name);
+
 } // namespace frame::paths

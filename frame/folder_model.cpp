@@ -1,0 +1,211 @@
+#include "frame/folder_model.h"
+
+#include "frame/name_pattern.h"
+#include "frame/native_name.h"
+
+#include <QCollator>
+#include <QFileIconProvider>
+#include <QHash>
+#include <QMimeDatabase>
+#include <algorithm>
+
+namespace frame {
+
+namespace {
+
+enum Column { nameColumn, sizeColumn, typeColumn, dateColumn, columnCount };
+
+// The type of a file as the system's file types describe it, after its name's extension only:
+// the dialog never reads a file to show it.
+QString typeOf(const QString& shownName, QHash<QString, QString>& known) {
+    const qsizetype dot = shownName.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : shownName.mid(dot).toCaseFolded();
+    auto found = known.constFind(extension);
+    if (found == known.cend()) {
+        const QMimeType type =
+            QMimeDatabase().mimeTypeForFile(shownName, QMimeDatabase::MatchExtension);
+        found = known.insert(extension, type.comment().isEmpty() ? type.name() : type.comment());
+    }
+    return *found;
+}
+
+const QIcon& icon(bool folder) {
+    static const QFileIconProvider provider;
+    static const QIcon folderIcon = provider.icon(QAbstractFileIconProvider::Folder);
+    static const QIcon fileIcon = provider.icon(QAbstractFileIconProvider::File);
+    return folder ? folderIcon : fileIcon;
+}
+
+} // namespace
+
+void FolderModel::load(const QString& nativeFolder, const QStringList& patterns) {
+    std::vector<files::FolderEntry> entries = files::folderContents(nativeFolder);
+    std::vector<files::NamePattern> matching(patterns.cbegin(), patterns.cend());
+    QHash<QString, QString> types;
+
+    beginResetModel();
+    folder_ = nativeFolder;
+    rows_.clear();
+    for (files::FolderEntry& entry : entries) {
+        if (entry.name.startsWith(QLatin1Char('.'))) {
+            continue;
+        }
+        if (!entry.folder && std::none_of(matching.cbegin(), matching.cend(),
+                                          [&entry](const files::NamePattern& pattern) {
+                                              return pattern.matches(entry.name);
+                                          })) {
+            continue;
+        }
+        QString shown = paths::readableName(entry.name);
+        QString type = entry.folder ? QStringLiteral("Dossier") : typeOf(shown, types);
+        rows_.push_back({std::move(entry), std::move(shown), std::move(type)});
+    }
+    order();
+    endResetModel();
+}
+
+bool FolderModel::isFolder(int row) const {
+    return rows_[static_cast<std::size_t>(row)].entry.folder;
+}
+
+QString FolderModel::path(int row) const {
+    const QString& name = rows_[static_cast<std::size_t>(row)].entry.name;
+    return folder_.endsWith(QLatin1Char('/')) ? folder_ + name : folder_ + QLatin1Char('/') + name;
+}
+
+int FolderModel::rowOfName(const QString& name) const {
+    const auto found = std::find_if(rows_.cbegin(), rows_.cend(),
+                                    [&name](const Row& row) { return row.entry.name == name; });
+    return found == rows_.cend() ? -1 : static_cast<int>(found - rows_.cbegin());
+}
+
+int FolderModel::rowOfShownName(const QString& shown) const {
+    int result = -1;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].shown == shown) {
+            if (result >= 0) {
+                return -1;
+            }
+            result = static_cast<int>(row);
+        }
+    }
+    return result;
+}
+
+int FolderModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int FolderModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Column::columnCount;
+}
+
+QVariant FolderModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    if (role == nameRole) {
+        return row.entry.name;
+    }
+    if (role == Qt::DecorationRole && index.column() == nameColumn) {
+        return icon(row.entry.folder);
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == sizeColumn) {
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (index.column()) {
+    case nameColumn:
+        return row.shown;
+    case sizeColumn:
+        return row.entry.folder ? QString() : french_.formattedDataSize(row.entry.size);
+    case typeColumn:
+        return row.type;
+    case dateColumn:
+        return french_.toString(row.entry.modified, QLocale::ShortFormat);
+    default:
+        return {};
+    }
+}
+
+QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (section) {
+    case nameColumn:
+        return QStringLiteral("Nom");
+    case sizeColumn:
+        return QStringLiteral("Taille");
+    case typeColumn:
+        return QStringLiteral("Type");
+    case dateColumn:
+        return QStringLiteral("Dernière modification");
+    default:
+        return {};
+    }
+}
+
+void FolderModel::sort(int column, Qt::SortOrder order) {
+    sortColumn_ = column;
+    sortOrder_ = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QStringList names;
+    for (const QModelIndex& index : before) {
+        names << rows_[static_cast<std::size_t>(index.row())].entry.name;
+    }
+    this->order();
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        after << index(rowOfName(names[i]), before[i].column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// Folders first, then by the sorted column; names decide between equals, as a reader orders
+// them ("2.gif" before "10.gif", letter case aside).
+bool FolderModel::before(const Row& a, const Row& b) const {
+    if (a.entry.folder != b.entry.folder) {
+        return a.entry.folder;
+    }
+    static const QCollator collator = [] {
+        QCollator french(QLocale(QLocale::French, QLocale::France));
+        french.setNumericMode(true);
+        french.setCaseSensitivity(Qt::CaseInsensitive);
+        return french;
+    }();
+    const auto byColumn = [this](const Row& x, const Row& y) -> int {
+        switch (sortColumn_) {
+        case sizeColumn:
+            return x.entry.size < y.entry.size ? -1 : x.entry.size > y.entry.size ? 1 : 0;
+        case typeColumn:
+            return collator.compare(x.type, y.type);
+        case dateColumn:
+            return x.entry.modified < y.entry.modified   ? -1
+                   : x.entry.modified > y.entry.modified ? 1
+                                                         : 0;
+        default:
+            return 0;
+        }
+    };
+    int result = byColumn(a, b);
+    if (result == 0) {
+        result = collator.compare(a.shown, b.shown);
+    }
+    if (result == 0) {
+        result = a.entry.name.compare(b.entry.name);
+    }
+    return sortOrder_ == Qt::AscendingOrder ? result < 0 : result > 0;
+}
+
+void FolderModel::order() {
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [this](const Row& a, const Row& b) { return before(a, b); });
+}
+
+} // namespace frame
