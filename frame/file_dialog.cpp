@@ -123,8 +123,8 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     grid->addWidget(nameEdit_, 2, 1);
     connect(nameEdit_, &QLineEdit::textChanged, this, &FileDialog::updateOpenButton);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel,
-                                         Qt::Vertical, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
     buttons->setObjectName(QStringLiteral("buttonBox"));
     openButton_ = buttons->button(QDialogButtonBox::Open);
     openButton_->setText(QStringLiteral("&Ouvrir"));
@@ -294,9 +294,8 @@ void FileDialog::reload() {
     }
     const int row = files_->rowOfName(name);
     if (row >= 0) {
-        list_->selectionModel()->setCurrentIndex(files_->index(row, 0),
-                                                 QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
+        list_->selectionModel()->setCurrentIndex(
+            files_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 
@@ -306,8 +305,7 @@ void FileDialog::showPlace() {
     const QFileIconProvider icons;
     lookIn_->clear();
     for (QString place = folder;; place = parentOf(place)) {
-        lookIn_->addItem(icons.icon(QFileIconProvider::Folder), paths::readableName(place),
-                         place);
+        lookIn_->addItem(icons.icon(QFileIconProvider::Folder), paths::readableName(place), place);
         if (place == QLatin1String("/")) {
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 #include "frame/launch.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 namespace frame::testing {
@@ -61,8 +63,12 @@ QString Sandbox::writeFile(const QString& relative, const QByteArray& content) c
 }
 
 void writeNativeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    // Opened by its own bytes: the path may name a file whose name is not UTF-8.
+    const int descriptor =
+        ::open(paths::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0) << path.toStdString();
+    QFile file;
+    ASSERT_TRUE(file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 

@@ -55,7 +55,7 @@ private:
     QString oldFolder_;
 };
 
-// Writes bytes to a native path, replacing the file.
+// Writes bytes to a native path (decoded without loss, see native_name.h), replacing the file.
 void writeNativeFile(const QString& path, const QByteArray& bytes);
 // The bytes of a native file; empty when it cannot be read.
 QByteArray readNativeFile(const QString& path);

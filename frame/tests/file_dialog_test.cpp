@@ -1,18 +1,22 @@
 #include "frame/file_dialog.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/qt_platform.h"
 #include "frame/testing/sandbox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,15 +124,105 @@ TEST(FileDialog, SideBarOffersDriveCReadyForUse) {
     int found = 0;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
-        if (model->data(index, Qt::UserRole + 1).toUrl() != QUrl::fromLocalFile(driveC)) {
+        if (model->data(index, Qt::UserRole + 1).toString() != driveC) {
             continue;
         }
         ++found;
         EXPECT_EQ(index.data().toString(), "C:");
         EXPECT_TRUE(model->flags(index) & Qt::ItemIsEnabled);
-        EXPECT_TRUE(model->data(index, Qt::UserRole + 2).toBool());
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {},
+                          sidebar->visualRect(index).center());
+        EXPECT_EQ(dialog.directory(), driveC);
     }
     EXPECT_EQ(found, 1);
+}
+
+// The list shows the folders and the files that match the filter without regard to case. A
+// typed folder name enters the folder, Backspace in the list goes up, and Annuler gives no file.
+TEST(FileDialog, ListsFoldersAndMatchingFilesAndTypedFoldersAreEntered) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.makeFolder("images/vacances");
+    for (const char* name : {"images/B.GIF", "images/a.gif", "images/note.txt", "images/.x.gif"}) {
+        sandbox.writeFile(name, "GIF89a");
+    }
+    whenOpen([folder](FileDialog& dialog) {
+        dialog.setDirectory(folder);
+        auto* list = dialog.findChild<QTreeView*>("treeView");
+        QStringList shown;
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        }
+        EXPECT_EQ(shown, QStringList({"vacances", "a.gif", "B.GIF"}));
+
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->setText("vacances");
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.directory(), folder + "/vacances");
+        EXPECT_EQ(name->text(), "");
+        QTest::keyClick(list, Qt::Key_Backspace);
+        EXPECT_EQ(dialog.directory(), folder);
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    frame::QtPlatform platform;
+    EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif", QString()), std::nullopt);
+}
+
+// Names that are not valid UTF-8 are listed, shown readably (their bytes as Latin-1), and
+// chosen with their own bytes, picked in the list or typed as shown; a decoy named with U+FFFD
+// is a file of its own.
+TEST(FileDialog, NamesThatAreNotUtf8AreListedAndChosenWithTheirOwnBytes) {
+    using frame::paths::decodeName;
+    Sandbox sandbox;
+    const QByteArray folder = frame::paths::encodeName(sandbox.makeFolder("latin"));
+    const QByteArray names[] = {"\xff.gif", "\xe9t\xe9.gif", "\xef\xbf\xbd.gif"};
+    for (const QByteArray& name : names) {
+        frame::testing::writeNativeFile(decodeName(folder + '/' + name), name);
+    }
+    const struct {
+        QString shown;
+        bool typed;
+        QByteArray chosen;
+    } cases[] = {
+        {QStringLiteral("ÿ.gif"), false, names[0]},
+        {QStringLiteral("été.gif"), false, names[1]},
+        {QStringLiteral("\uFFFD.gif"), false, names[2]},
+        {QStringLiteral("ÿ.gif"), true, names[0]},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.shown.toStdString() + (test.typed ? " typed" : " picked"));
+        whenOpen([&folder, &test](FileDialog& dialog) {
+            dialog.setDirectory(decodeName(folder));
+            auto* list = dialog.findChild<QTreeView*>("treeView");
+            const QAbstractItemModel* model = list->model();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(list->rootIndex()) == 3; }));
+            if (test.typed) {
+                dialog.findChild<QLineEdit*>("fileNameEdit")->setText(test.shown);
+                dialog.accept();
+                return;
+            }
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = model->index(row, 0, list->rootIndex());
+                if (index.data().toString() == test.shown) {
+                    list->setCurrentIndex(index);
+                    dialog.accept();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "not listed";
+            dialog.reject();
+        });
+        frame::QtPlatform platform;
+        const std::optional<QString> chosen =
+            platform.chooseFile(nullptr, "Fichiers Gif|*.gif", QString());
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(frame::paths::nativeName(*chosen), folder + '/' + test.chosen);
+    }
+    // The sandbox's own clean-up reads names as UTF-8 and would miss these.
+    for (const QByteArray& name : names) {
+        EXPECT_EQ(::unlink(folder + '/' + name), 0);
+    }
 }
 
 } // namespace
