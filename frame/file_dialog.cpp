@@ -201,6 +201,7 @@ void FileDialog::makeSideBar() {
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setModel(places);
     sidebar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sidebar_->setUniformItemSizes(true);
     connect(sidebar_, &QListView::clicked, this,
             [this](const QModelIndex& index) { enter(index.data(folderRole).toString()); });
 }
@@ -267,7 +268,7 @@ bool FileDialog::enter(const QString& folder, bool remember) {
         nameEdit_->clear();
     }
     picked_.clear();
-    if (remember) {
+    if (remember && (place_ < 0 || history_[place_] != clean)) {
         history_.resize(place_ + 1);
         history_.append(clean);
         place_ = history_.size() - 1;

@@ -29,14 +29,13 @@ QString typeOf(const QString& shownName, QHash<QString, QString>& known) {
     return *found;
 }
 
-const QIcon& icon(bool folder) {
-    static const QFileIconProvider provider;
-    static const QIcon folderIcon = provider.icon(QAbstractFileIconProvider::Folder);
-    static const QIcon fileIcon = provider.icon(QAbstractFileIconProvider::File);
-    return folder ? folderIcon : fileIcon;
-}
-
 } // namespace
+
+FolderModel::FolderModel(QObject* parent) : QAbstractTableModel(parent) {
+    const QFileIconProvider icons;
+    folderIcon_ = icons.icon(QAbstractFileIconProvider::Folder);
+    fileIcon_ = icons.icon(QAbstractFileIconProvider::File);
+}
 
 void FolderModel::load(const QString& nativeFolder, const QStringList& patterns) {
     std::vector<files::FolderEntry> entries = files::folderContents(nativeFolder);
@@ -109,7 +108,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
         return row.entry.name;
     }
     if (role == Qt::DecorationRole && index.column() == nameColumn) {
-        return icon(row.entry.folder);
+        return row.entry.folder ? folderIcon_ : fileIcon_;
     }
     if (role == Qt::TextAlignmentRole && index.column() == sizeColumn) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "frame/folder_listing.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QLocale>
 #include <QStringList>
 #include <vector>
@@ -20,7 +21,7 @@ public:
     // The row's real name, decoded without loss (see native_name.h).
     static constexpr int nameRole = Qt::UserRole + 1;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit FolderModel(QObject* parent = nullptr);
 
     // Reads the folder (native path) anew and shows the files whose names match one of the
     // patterns without regard to case. Throws Failure when the folder cannot be read, and then
@@ -56,6 +57,8 @@ private:
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QLocale french_{QLocale::French, QLocale::France};
+    QIcon folderIcon_;
+    QIcon fileIcon_;
 };
 
 } // namespace frame
