@@ -20,10 +20,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,44 +82,20 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     setSizeGripEnabled(true);
     files_ = new FolderModel(this);
     watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FileDialog::reload);
+    // The folder is read again when it changes, unless a name is being edited in the list:
+    // reading it would close the editor.
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!editing()) {
+            reload();
+        }
+    });
 
     auto* grid = new QGridLayout(this);
     auto* lookInLabel = new QLabel(QStringLiteral("Voir dans :"), this);
     grid->addWidget(lookInLabel, 0, 0);
     grid->addLayout(makeTopRow(), 0, 1, 1, 2);
 
-    auto* splitter = new QSplitter(this);
-    splitter->setObjectName(QStringLiteral("splitter"));
-    splitter->setChildrenCollapsible(false);
-    makeSideBar();
-    splitter->addWidget(sidebar_);
-    list_ = new QTreeView(splitter);
-    list_->setObjectName(QStringLiteral("treeView"));
-    list_->setModel(files_);
-    list_->setRootIsDecorated(false);
-    list_->setItemsExpandable(false);
-    list_->setUniformRowHeights(true);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setSortingEnabled(true);
-    list_->sortByColumn(0, Qt::AscendingOrder);
-    list_->installEventFilter(this);
-    // The name column takes the room that the size, type and date leave; those three are as
-    // wide as their widest text, header included.
-    QHeaderView* header = list_->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int column = 1; column < files_->columnCount(); ++column) {
-        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({70, 620});
-    grid->addWidget(splitter, 1, 0, 1, 3);
-    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &FileDialog::pick);
-    connect(list_, &QAbstractItemView::doubleClicked, this, &FileDialog::open);
+    grid->addWidget(makeViews(), 1, 0, 1, 3);
 
     auto* nameLabel = new QLabel(QStringLiteral("&Nom de fichier :"), this);
     nameEdit_ = new QLineEdit(this);
@@ -159,16 +141,85 @@ QLayout* FileDialog::makeTopRow() {
         toolButton(this, "forwardButton", QStyle::SP_ArrowForward, QStringLiteral("Suivant"));
     up_ = toolButton(this, "toParentButton", QStyle::SP_FileDialogToParent,
                      QStringLiteral("Dossier parent"));
+    newFolder_ = toolButton(this, "newFolderButton", QStyle::SP_FileDialogNewFolder,
+                            QStringLiteral("Créer un nouveau dossier"));
+    listMode_ = toolButton(this, "listModeButton", QStyle::SP_FileDialogListView,
+                           QStringLiteral("Affichage liste"));
+    detailMode_ = toolButton(this, "detailModeButton", QStyle::SP_FileDialogDetailedView,
+                             QStringLiteral("Affichage détaillé"));
+    listMode_->setCheckable(true);
+    detailMode_->setCheckable(true);
+    detailMode_->setChecked(true);
     connect(back_, &QToolButton::clicked, this, [this] { goBy(-1); });
     connect(forward_, &QToolButton::clicked, this, [this] { goBy(1); });
     connect(up_, &QToolButton::clicked, this, &FileDialog::goUp);
+    connect(newFolder_, &QToolButton::clicked, this, &FileDialog::makeFolder);
+    connect(listMode_, &QToolButton::clicked, this, [this] { showInDetail(false); });
+    connect(detailMode_, &QToolButton::clicked, this, [this] { showInDetail(true); });
 
     auto* row = new QHBoxLayout;
     row->addWidget(lookIn_);
-    row->addWidget(back_);
-    row->addWidget(forward_);
-    row->addWidget(up_);
+    for (QToolButton* button : {back_, forward_, up_, newFolder_, listMode_, detailMode_}) {
+        row->addWidget(button);
+    }
     return row;
+}
+
+// The side bar beside the folder's list, which shows in detail or as a list; both views share
+// the current row.
+QWidget* FileDialog::makeViews() {
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setChildrenCollapsible(false);
+    makeSideBar();
+    splitter->addWidget(sidebar_);
+    views_ = new QStackedWidget(splitter);
+    views_->setObjectName(QStringLiteral("stackedWidget"));
+
+    list_ = new QTreeView(views_);
+    list_->setObjectName(QStringLiteral("treeView"));
+    list_->setModel(files_);
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setUniformRowHeights(true);
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(0, Qt::AscendingOrder);
+    // The name column takes the room that the size, type and date leave; those three are as
+    // wide as their widest text, header included.
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < files_->columnCount(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    icons_ = new QListView(views_);
+    icons_->setObjectName(QStringLiteral("listView"));
+    icons_->setModel(files_);
+    icons_->setSelectionModel(list_->selectionModel());
+    icons_->setFlow(QListView::TopToBottom);
+    icons_->setWrapping(true);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setUniformItemSizes(true);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(icons_)}) {
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        // A delegate of its own: the shared default one would send each view the other's edits.
+        view->setItemDelegate(new QStyledItemDelegate(view));
+        view->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, &FileDialog::open);
+        views_->addWidget(view);
+    }
+    views_->setCurrentWidget(list_);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FileDialog::pick);
+    connect(files_, &FolderModel::renameRequested, this, &FileDialog::renameMadeFolder,
+            Qt::QueuedConnection);
+
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({70, 620});
+    return splitter;
 }
 
 // The home folder, the drive folder under the name the programs give it ("C:"), and the root.
@@ -243,10 +294,7 @@ void FileDialog::selectFile(const QString& path) {
         enter(parentOf(path));
     }
     const QString name = path.mid(slash + 1);
-    const int row = files_->rowOfName(name);
-    if (row >= 0) {
-        list_->setCurrentIndex(files_->index(row, 0));
-    }
+    select(name);
     picked_ = name;
     nameEdit_->setText(paths::readableName(name));
 }
@@ -293,6 +341,11 @@ void FileDialog::reload() {
     } catch (const Failure&) {
         return;
     }
+    select(name);
+}
+
+// Makes the entry with this real name the current row, when it is listed.
+void FileDialog::select(const QString& name) {
     const int row = files_->rowOfName(name);
     if (row >= 0) {
         list_->selectionModel()->setCurrentIndex(
@@ -420,14 +473,107 @@ void FileDialog::choose(const QString& path) {
     QDialog::accept();
 }
 
-// In the list, Enter opens the current row (and goes no further, to the default button) and
+// Whether a name is being edited in the list: its editor is the one widget shown in a view.
+bool FileDialog::editing() const {
+    for (const QAbstractItemView* view : {static_cast<const QAbstractItemView*>(list_),
+                                          static_cast<const QAbstractItemView*>(icons_)}) {
+        const QList<QWidget*> editors =
+            view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(editors.cbegin(), editors.cend(),
+                        [](const QWidget* editor) { return editor->isVisible(); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QAbstractItemView* FileDialog::shownView() const {
+    return static_cast<QAbstractItemView*>(views_->currentWidget());
+}
+
+void FileDialog::showInDetail(bool detail) {
+    views_->setCurrentWidget(detail ? static_cast<QWidget*>(list_) : icons_);
+    detailMode_->setChecked(detail);
+    listMode_->setChecked(!detail);
+}
+
+// "Créer un nouveau dossier": makes "Nouveau dossier" (or "Nouveau dossier 2", ...) in the
+// folder shown and opens its name for editing. Only a folder made so may be renamed, and only
+// while it is still the one made and no other entry has the new name.
+void FileDialog::makeFolder() {
+    const QString folder = files_->folder();
+    QString name;
+    for (int number = 1;; ++number) {
+        name = QStringLiteral("Nouveau dossier");
+        if (number > 1) {
+            name += QLatin1Char(' ') + QString::number(number);
+        }
+        if (::mkdir(paths::encodeName(join(folder, name)).constData(), 0777) == 0) {
+            break;
+        }
+        if (errno != EEXIST) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                Failure::fromErrno(errno, QStringLiteral("Impossible de créer le dossier"),
+                                   paths::readableName(join(folder, name)))
+                    .description());
+            return;
+        }
+    }
+    struct stat info {};
+    made_.reset();
+    if (::lstat(paths::encodeName(join(folder, name)).constData(), &info) == 0) {
+        made_ = MadeFolder{join(folder, name), info.st_dev, info.st_ino};
+        files_->setRenamable(name);
+    }
+    reload();
+    select(name);
+    shownView()->edit(list_->currentIndex());
+}
+
+void FileDialog::renameMadeFolder(const QString& name, const QString& newName) {
+    const QString folder = files_->folder();
+    const QString from = join(folder, name);
+    const QString to = join(folder, newName);
+    if (!made_ || made_->path != from || newName == name || newName.isEmpty() ||
+        newName.contains(QLatin1Char('/')) || newName == QLatin1String(".") ||
+        newName == QLatin1String("..")) {
+        return;
+    }
+    struct stat info {};
+    if (::lstat(paths::encodeName(from).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_dev != made_->device || info.st_ino != made_->inode) {
+        return;
+    }
+    if (::renameat2(AT_FDCWD, paths::encodeName(from).constData(), AT_FDCWD,
+                    paths::encodeName(to).constData(), RENAME_NOREPLACE) != 0) {
+        QMessageBox::warning(this, windowTitle(),
+                             Failure::fromErrno(errno,
+                                                QStringLiteral("Impossible de renommer le dossier"),
+                                                paths::readableName(from))
+                                 .description());
+        return;
+    }
+    made_->path = to;
+    files_->setRenamable(newName);
+    reload();
+    select(newName);
+}
+
+// In either view, Enter opens the current row (and goes no further, to the default button) and
 // Backspace goes up, as in the system's dialogs.
 bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == list_ && event->type() == QEvent::KeyPress) {
+    if ((watched == list_ || watched == icons_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            open(list_->currentIndex());
+            // From a name's editor, Enter only ends the edit, which the editor's delegate does.
+            if (!editing()) {
+                open(list_->currentIndex());
+            }
             return true;
+        }
+        if (editing()) {
+            return false;
         }
         if (key->key() == Qt::Key_Backspace) {
             goUp();

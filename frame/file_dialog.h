@@ -2,13 +2,17 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <optional>
+#include <sys/types.h>
 
+class QAbstractItemView;
 class QComboBox;
 class QFileSystemWatcher;
 class QLineEdit;
 class QListView;
 class QModelIndex;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 class QTreeView;
 
@@ -17,9 +21,10 @@ namespace frame {
 class FolderModel;
 
 // The open-file dialog of the programs, in French throughout whatever the system's language:
-// the folder and its ancestors, back, forward and up, a side bar with the home folder, the
-// drive folder as "C:" and the root, the folder's list in detail, the file name box and the
-// filter. It lists folders through the frame's lossless listing, so that a file whose name is
+// the folder and its ancestors, back, forward, up and a new folder, a side bar with the home
+// folder, the drive folder as "C:" and the root, the folder's list (in detail or as a list),
+// the file name box and the filter. It renames only the folder it has just made, and removes
+// nothing. It lists folders through the frame's lossless listing, so that a file whose name is
 // not valid UTF-8 is shown (readably) and chosen with its own bytes. A name typed or picked is
 // one name, quotes included. All paths here are native paths decoded without loss.
 class FileDialog : public QDialog {
@@ -45,8 +50,12 @@ protected:
 
 private:
     QLayout* makeTopRow();
+    QWidget* makeViews();
     void makeSideBar();
     void makeFilter(const QString& filter);
+    QAbstractItemView* shownView() const;
+    bool editing() const;
+    void showInDetail(bool detail);
 
     bool enter(const QString& folder, bool remember = true);
     void reload();
@@ -57,14 +66,22 @@ private:
     void goUp();
     void updateOpenButton();
     void choose(const QString& path);
+    void makeFolder();
+    void renameMadeFolder(const QString& name, const QString& newName);
+    void select(const QString& name);
 
     FolderModel* files_ = nullptr;
     QComboBox* lookIn_ = nullptr;
     QToolButton* back_ = nullptr;
     QToolButton* forward_ = nullptr;
     QToolButton* up_ = nullptr;
+    QToolButton* newFolder_ = nullptr;
+    QToolButton* listMode_ = nullptr;
+    QToolButton* detailMode_ = nullptr;
     QListView* sidebar_ = nullptr;
+    QStackedWidget* views_ = nullptr;
     QTreeView* list_ = nullptr;
+    QListView* icons_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
     QComboBox* types_ = nullptr;
     QPushButton* openButton_ = nullptr;
@@ -76,6 +93,13 @@ private:
     // The real name of the file picked in the list while the name box shows it.
     QString picked_;
     QString chosen_;
+    // The folder this dialog made, while it may still be renamed.
+    struct MadeFolder {
+        QString path;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    std::optional<MadeFolder> made_;
 };
 
 } // namespace frame

@@ -113,7 +113,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && index.column() == sizeColumn) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
-    if (role != Qt::DisplayRole) {
+    if (role != Qt::DisplayRole && !(role == Qt::EditRole && index.column() == nameColumn)) {
         return {};
     }
     switch (index.column()) {
@@ -128,6 +128,23 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+Qt::ItemFlags FolderModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == nameColumn && !renamable_.isEmpty() &&
+        rows_[static_cast<std::size_t>(index.row())].entry.name == renamable_) {
+        flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+bool FolderModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) {
+        return false;
+    }
+    emit renameRequested(renamable_, value.toString());
+    return false;
 }
 
 QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -36,12 +36,20 @@ public:
     int rowOfName(const QString& name) const;
     // The row of the only entry shown under this text, or -1 when none or several are.
     int rowOfShownName(const QString& shown) const;
+    // The one entry whose name may be edited in the list (the folder the dialog has just made);
+    // an edit asks for the rename through renameRequested and changes nothing itself.
+    void setRenamable(const QString& name) { renamable_ = name; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void sort(int column, Qt::SortOrder order) override;
+
+signals:
+    void renameRequested(const QString& name, const QString& newName);
 
 private:
     struct Row {
@@ -54,6 +62,7 @@ private:
 
     QString folder_;
     std::vector<Row> rows_;
+    QString renamable_;
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     QLocale french_{QLocale::French, QLocale::France};

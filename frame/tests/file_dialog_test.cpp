@@ -10,9 +10,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -167,6 +170,61 @@ TEST(FileDialog, ListsFoldersAndMatchingFilesAndTypedFoldersAreEntered) {
     });
     frame::QtPlatform platform;
     EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif", QString()), std::nullopt);
+}
+
+// "Créer un nouveau dossier" makes a folder beside the user's own and opens its name for
+// editing; only that folder can be renamed, and never onto a name that is taken.
+TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.makeFolder("images/Nouveau dossier");
+    sandbox.makeFolder("images/pris");
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    const auto rename = [&](const QString& newName) {
+        auto* editor = list->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(newName);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    // A refusal shows a message box, which is closed as soon as it shows.
+    int warnings = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&warnings] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++warnings;
+            box->accept();
+        }
+    });
+    closer.start(10);
+
+    dialog.findChild<QToolButton*>("newFolderButton")->click();
+    EXPECT_EQ(list->currentIndex().data().toString(), "Nouveau dossier 2");
+    QTest::qWait(100); // the folder's change reaches the dialog while the name is edited
+    rename("pris");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return warnings == 1; }));
+    EXPECT_TRUE(QFileInfo(folder + "/Nouveau dossier 2").isDir());
+
+    list->edit(list->currentIndex());
+    rename("vacances 2024");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(folder + "/vacances 2024").isDir(); }));
+    EXPECT_FALSE(QFileInfo(folder + "/Nouveau dossier 2").exists());
+    EXPECT_TRUE(QFileInfo(folder + "/Nouveau dossier").isDir());
+    EXPECT_TRUE(QFileInfo(folder + "/pris").isDir());
+
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        EXPECT_EQ(bool(index.flags() & Qt::ItemIsEditable), index.data() == "vacances 2024")
+            << index.data().toString().toStdString();
+    }
+
+    // The list view shows the same folder with the same current row.
+    dialog.findChild<QToolButton*>("listModeButton")->click();
+    auto* icons = dialog.findChild<QListView*>("listView");
+    EXPECT_EQ(dialog.findChild<QStackedWidget*>("stackedWidget")->currentWidget(), icons);
+    EXPECT_EQ(icons->currentIndex().data().toString(), "vacances 2024");
 }
 
 // Names that are not valid UTF-8 are listed, shown readably (their bytes as Latin-1), and
