@@ -129,7 +129,7 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     resize(760, 440);
 }
 
-// The folder box with its ancestors, then back, forward and up.
+// The folder box with its ancestors, then back, forward, up, a new folder and the two views.
 QLayout* FileDialog::makeTopRow() {
     lookIn_ = new QComboBox(this);
     lookIn_->setObjectName(QStringLiteral("lookInCombo"));
@@ -199,7 +199,7 @@ QWidget* FileDialog::makeViews() {
     icons_->setFlow(QListView::TopToBottom);
     icons_->setWrapping(true);
     icons_->setResizeMode(QListView::Adjust);
-    icons_->setUniformItemSizes(true);
+    icons_->setIconSize(QSize(16, 16));
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(icons_)}) {
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
