@@ -1,6 +1,6 @@
 #include "frame/failure.h"
 
-#include "system_errors/french_errors.h"
+#include "oslib/error_texts.h"
 
 #include <utility>
 
@@ -10,9 +10,9 @@ Failure::Failure(int number, QString description)
     : number_(number), description_(std::move(description)), utf8_(description_.toStdString()) {}
 
 Failure Failure::fromErrno(int number, const QString& action, const QString& object) {
-    return Failure(
-        number, QStringLiteral("%1 « %2 » : %3")
-                    .arg(action, object, QString::fromStdString(system_errors::describe(number))));
+    return Failure(number,
+                   QStringLiteral("%1 « %2 » : %3")
+                       .arg(action, object, QString::fromStdString(oslib::describe_error(number))));
 }
 
 } // namespace frame

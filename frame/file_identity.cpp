@@ -1,10 +1,8 @@
 #include "frame/file_identity.h"
 
 #include "frame/failure.h"
-#include "frame/files.h"
-#include "frame/native_name.h"
 #include "frame/paths.h"
-#include "frame/temporary_name.h"
+#include "frame/staged_file.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -14,17 +12,23 @@ namespace frame::files {
 
 namespace {
 
+FileIdentity identityOf(const struct stat& info) {
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.length = static_cast<std::int64_t>(info.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return identity;
+}
+
 // The identity of a native path, or false with errno set.
 bool identifyNative(const QByteArray& native, FileIdentity& identity) {
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0) {
         return false;
     }
-    identity.device = static_cast<std::uint64_t>(info.st_dev);
-    identity.inode = static_cast<std::uint64_t>(info.st_ino);
-    identity.length = static_cast<std::int64_t>(info.st_size);
-    identity.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    identity.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    identity = identityOf(info);
     return true;
 }
 
@@ -39,37 +43,23 @@ FileIdentity identify(const QString& path) {
 }
 
 // The copy is made complete under a fresh hidden name beside the destination, then given the
-// destination's name with link(), which never replaces an existing name; the hidden name goes
-// away in every case. The hidden name is reserved as a new empty file, whose rights the copy
-// keeps.
+// destination's name only while no file has it (also one whose name differs in letter case
+// only, which the lookup of the destination finds). Its identity is taken before it has the
+// name, so that it is never another file's.
 FileIdentity copyToNewFile(const QString& source, const QString& destination) {
-    const QByteArray target = paths::nativeName(destination);
-    QByteArray staging;
-    const int reserved = createHiddenBeside(target, staging);
-    if (reserved < 0) {
-        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'écrire"), destination);
+    const CopySource input(source);
+    StagedFile copy(paths::nativeName(destination), destination);
+    copy.copyFrom(input);
+    struct stat info {};
+    if (::fstat(copy.descriptor(), &info) != 0) {
+        copy.fail(errno);
     }
-    ::close(reserved);
-    struct Cleanup {
-        const QByteArray& name;
-        ~Cleanup() { ::unlink(name.constData()); }
-    } cleanup{staging};
-
-    copyFile(source, paths::toWindows(paths::decodeName(staging)));
-    FileIdentity identity;
-    if (!identifyNative(staging, identity)) {
-        throw Failure::fromErrno(errno, QStringLiteral("Impossible de copier"), source);
+    if (!copy.placeIfFree()) {
+        throw Failure(EEXIST, QStringLiteral("Impossible de copier « %1 » sur « %2 » : ce "
+                                             "fichier existe déjà")
+                                  .arg(source, destination));
     }
-    if (::link(staging.constData(), target.constData()) != 0) {
-        const int number = errno;
-        if (number == EEXIST) {
-            throw Failure(EEXIST, QStringLiteral("Impossible de copier « %1 » sur « %2 » : ce "
-                                                 "fichier existe déjà")
-                                      .arg(source, destination));
-        }
-        throw Failure::fromErrno(number, QStringLiteral("Impossible d'écrire"), destination);
-    }
-    return identity;
+    return identityOf(info);
 }
 
 void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {

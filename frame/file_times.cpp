@@ -1,12 +1,13 @@
 #include "frame/file_times.h"
 
 #include "frame/failure.h"
-#include "frame/name_pattern.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
+#include "oslib/name_pattern.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -176,7 +177,7 @@ std::vector<std::optional<FileTime>> FolderTimes::latest(const QString& pattern,
         }
         throw Failure::fromErrno(number, QStringLiteral("Impossible de lire le dossier"), folder_);
     }
-    const NamePattern matching(pattern);
+    const oslib::NamePattern matching(paths::encodeName(pattern).toStdString());
     Slots sought(names);
     while (const dirent* entry = ::readdir(dir.get())) {
         std::optional<FileTime>* latest = sought.find(entry->d_name);
@@ -185,10 +186,10 @@ std::vector<std::optional<FileTime>> FolderTimes::latest(const QString& pattern,
             (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)) {
             continue;
         }
-        const QString name = paths::decodeName(entry->d_name);
-        if (name.contains(QLatin1Char('\\')) || !matching.matches(name)) {
+        if (std::strchr(entry->d_name, '\\') != nullptr || !matching.matches(entry->d_name)) {
             continue;
         }
+        const QString name = paths::decodeName(entry->d_name);
         struct stat info {};
         if (::fstatat(descriptor_, entry->d_name, &info, 0) != 0) {
             // A link that leads nowhere is no file; a file that cannot be looked at is an error.

@@ -1,7 +1,7 @@
 #include "frame/folder_model.h"
 
-#include "frame/name_pattern.h"
 #include "frame/native_name.h"
+#include "oslib/name_pattern.h"
 
 #include <QCollator>
 #include <QFileIconProvider>
@@ -39,7 +39,10 @@ FolderModel::FolderModel(QObject* parent) : QAbstractTableModel(parent) {
 
 void FolderModel::load(const QString& nativeFolder, const QStringList& patterns) {
     std::vector<files::FolderEntry> entries = files::folderContents(nativeFolder);
-    std::vector<files::NamePattern> matching(patterns.cbegin(), patterns.cend());
+    std::vector<oslib::NamePattern> matching;
+    for (const QString& pattern : patterns) {
+        matching.emplace_back(paths::encodeName(pattern).toStdString());
+    }
     QHash<QString, QString> types;
 
     beginResetModel();
@@ -49,11 +52,13 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
         if (entry.name.startsWith(QLatin1Char('.'))) {
             continue;
         }
-        if (!entry.folder && std::none_of(matching.cbegin(), matching.cend(),
-                                          [&entry](const files::NamePattern& pattern) {
-                                              return pattern.matches(entry.name);
-                                          })) {
-            continue;
+        if (!entry.folder) {
+            const oslib::CaseFreeName name(paths::encodeName(entry.name).toStdString());
+            if (std::none_of(
+                    matching.cbegin(), matching.cend(),
+                    [&name](const oslib::NamePattern& pattern) { return pattern.matches(name); })) {
+                continue;
+            }
         }
         QString shown = paths::readableName(entry.name);
         QString type = entry.folder ? QStringLiteral("Dossier") : typeOf(shown, types);

@@ -1,61 +1,18 @@
 #include "frame/native_name.h"
 
+#include "oslib/name_characters.h"
+
 #include <QStringDecoder>
 #include <algorithm>
+#include <string_view>
 
 namespace frame::paths {
 
 namespace {
 
-constexpr char16_t escapeBase = 0xDC00;
-
 // Whether a UTF-16 unit stands for a byte that was not part of valid UTF-8.
 constexpr bool isEscapedByte(char16_t unit) {
-    return unit >= escapeBase + 0x80 && unit <= escapeBase + 0xFF;
-}
-
-// The code point of the valid UTF-8 sequence at bytes[at], and its length; length 0 when the
-// bytes there are no valid sequence (overlong forms and surrogates are not valid).
-struct Sequence {
-    char32_t codePoint = 0;
-    qsizetype length = 0;
-};
-
-Sequence readSequence(QByteArrayView bytes, qsizetype at) {
-    const auto byte = [&](qsizetype k) { return static_cast<unsigned char>(bytes[at + k]); };
-    const unsigned char lead = byte(0);
-    qsizetype length = 0;
-    char32_t codePoint = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        smallest = 0x10000;
-    } else {
-        return {};
-    }
-    if (at + length > bytes.size()) {
-        return {};
-    }
-    for (qsizetype k = 1; k < length; ++k) {
-        if ((byte(k) & 0xC0) != 0x80) {
-            return {};
-        }
-        codePoint = (codePoint << 6) | (byte(k) & 0x3F);
-    }
-    if (codePoint < smallest || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        return {};
-    }
-    return {codePoint, length};
+    return unit >= oslib::escaped_byte_base + 0x80 && unit <= oslib::escaped_byte_base + 0xFF;
 }
 
 void appendUtf8(QByteArray& out, char32_t c) {
@@ -89,23 +46,11 @@ QString decodeName(QByteArrayView bytes) {
     }
     QString name;
     name.reserve(bytes.size());
-    for (qsizetype at = 0; at < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        if (lead < 0x80) {
-            name += QChar(lead);
-            ++at;
-            continue;
-        }
-        const Sequence sequence = readSequence(bytes, at);
-        if (sequence.length == 0) {
-            name += QChar(static_cast<char16_t>(escapeBase + lead));
-            ++at;
-            continue;
-        }
-        for (const QChar unit : QChar::fromUcs4(sequence.codePoint)) {
+    const std::string_view text(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    for (std::size_t at = 0; at < text.size();) {
+        for (const QChar unit : QChar::fromUcs4(oslib::next_name_character(text, at))) {
             name += unit;
         }
-        at += sequence.length;
     }
     return name;
 }
@@ -125,7 +70,7 @@ QByteArray encodeName(const QString& name) {
             appendUtf8(out, QChar::surrogateToUcs4(unit, name[at + 1].unicode()));
             ++at;
         } else if (isEscapedByte(unit)) {
-            out += static_cast<char>(unit - escapeBase);
+            out += static_cast<char>(unit - oslib::escaped_byte_base);
         } else if (QChar::isSurrogate(unit)) {
             // No decoded name holds any other lone surrogate.
             appendUtf8(out, QChar::ReplacementCharacter);
@@ -141,7 +86,7 @@ QString readableName(const QString& name) {
     for (QChar& c : shown) {
         const char16_t unit = c.unicode();
         if (isEscapedByte(unit)) {
-            const char16_t byte = unit - escapeBase;
+            const auto byte = static_cast<char16_t>(unit - oslib::escaped_byte_base);
             c = byte >= 0xA0 ? QChar(byte) : QChar(QChar::ReplacementCharacter);
         }
     }

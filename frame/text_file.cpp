@@ -3,7 +3,7 @@
 #include "frame/failure.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
-#include "frame/temporary_name.h"
+#include "frame/staged_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -32,14 +32,12 @@ TextFile::~TextFile() {
 }
 
 void TextFile::discard() {
-    if (file_ != nullptr) {
+    if (staged_) {
+        staged_.reset();
+    } else if (file_ != nullptr) {
         std::fclose(file_);
-        file_ = nullptr;
     }
-    if (!hidden_.isEmpty()) {
-        ::unlink(hidden_.constData());
-        hidden_.clear();
-    }
+    file_ = nullptr;
 }
 
 void TextFile::openForWriting(const QString& path) {
@@ -51,14 +49,9 @@ void TextFile::openForWriting(const QString& path) {
         !S_ISLNK(info.st_mode)) {
         throw writeFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
     }
-    QByteArray hidden;
-    const int descriptor = createHiddenBeside(target, hidden);
-    if (descriptor < 0) {
-        throw writeFailure(errno, path);
-    }
-    hidden_ = hidden;
-    target_ = target;
-    adopt(descriptor, path);
+    staged_ = std::make_unique<StagedFile>(target, path);
+    file_ = staged_->stream();
+    path_ = path;
 }
 
 void TextFile::openForAppending(const QString& path) {
@@ -82,16 +75,10 @@ void TextFile::openForAppending(const QString& path) {
                                              "ajouté")
                                   .arg(path));
     }
-    target_ = target;
-    adopt(descriptor, path);
-}
-
-void TextFile::adopt(int descriptor, const QString& path) {
     file_ = ::fdopen(descriptor, "wb");
     if (file_ == nullptr) {
         const int number = errno;
         ::close(descriptor);
-        discard();
         throw writeFailure(number, path);
     }
     path_ = path;
@@ -116,25 +103,20 @@ void TextFile::close() {
     if (file_ == nullptr) {
         return;
     }
+    if (staged_) {
+        // A new version is on the disk before it takes the name; it goes away on a failure.
+        file_ = nullptr;
+        const std::unique_ptr<StagedFile> staged = std::move(staged_);
+        staged->replaceTarget();
+        return;
+    }
     errno = 0;
-    // A new version is on the disk before it takes the name.
-    const bool written =
-        std::fflush(file_) == 0 && (hidden_.isEmpty() || ::fsync(::fileno(file_)) == 0);
+    const bool written = std::fflush(file_) == 0;
     const int number = errno;
     std::FILE* file = file_;
     file_ = nullptr;
     if (std::fclose(file) != 0 || !written) {
-        const int closing = written ? errno : number;
-        discard();
-        throw writeFailure(closing, path_);
-    }
-    if (!hidden_.isEmpty()) {
-        if (::rename(hidden_.constData(), target_.constData()) != 0) {
-            const int renaming = errno;
-            discard();
-            throw writeFailure(renaming, path_);
-        }
-        hidden_.clear();
+        throw writeFailure(written ? errno : number, path_);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QByteArray>
+#include "frame/staged_file.h"
+
 #include <QString>
 #include <cstdio>
+#include <memory>
 
 namespace frame::files {
 
@@ -30,14 +32,12 @@ public:
     void close();
 
 private:
-    void adopt(int descriptor, const QString& path);
     void discard();
 
+    // The file being written: the staged file's stream when written anew.
     std::FILE* file_ = nullptr;
     QString path_;
-    QByteArray target_;
-    // The hidden name a file opened for writing has until it is closed.
-    QByteArray hidden_;
+    std::unique_ptr<StagedFile> staged_;
 };
 
 } // namespace frame::files

@@ -2,14 +2,14 @@
 // read their source, then gives the picture it accepted to each of their writers. The simple
 // GIF, whose undrawn part simplgif.exe makes transparent first, is read back and must show the
 // same colours.
-#include "backdrop.h"
-#include "bmp_writer.h"
-#include "dither.h"
-#include "gif_reader.h"
-#include "gif_writer.h"
 #include "harness.h"
-#include "jpeg_writer.h"
-#include "wpg_writer.h"
+#include "imagelib/backdrop.h"
+#include "imagelib/bmp_writer.h"
+#include "imagelib/dither.h"
+#include "imagelib/gif_reader.h"
+#include "imagelib/gif_writer.h"
+#include "imagelib/jpeg_writer.h"
+#include "imagelib/wpg_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "failure.h"
+#include "imagelib/failure.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
-#include "atomic_output.h"
+#include "imagelib/atomic_output.h"
 
-#include "failure.h"
+#include "imagelib/failure.h"
+#include "oslib/error_texts.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,36 +59,8 @@ int watch_for_signals(const std::string& temporary) {
     return -1;
 }
 
-void stop_watching(int slot) {
-    if (slot >= 0) {
-        slot_states[slot].store(slot_free);
-    }
-}
-
 [[noreturn]] void fail_writing(int error_number) {
-    throw Failure("écriture impossible : " + describe_errno(error_number));
-}
-
-// 0666 less the umask, the mode of an ordinary new file. The umask can only be read by setting
-// it, so it is read once, before any other thread could create a file meanwhile.
-mode_t ordinary_mode() {
-    static const mode_t mode = [] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return 0666 & ~mask;
-    }();
-    return mode;
-}
-
-// The permissions the output gets: those of the regular file it replaces, if any, else the
-// ordinary ones. A file under a free name is new, whatever the name it avoided.
-mode_t permissions_for(const std::filesystem::path& target, OutputKind kind) {
-    struct stat status {};
-    if (kind == OutputKind::replaces_target && stat(target.c_str(), &status) == 0 &&
-        S_ISREG(status.st_mode)) {
-        return status.st_mode & 07777;
-    }
-    return ordinary_mode();
+    throw Failure("écriture impossible : " + oslib::describe_error(error_number));
 }
 
 std::filesystem::path numbered_name(const std::filesystem::path& target, int number) {
@@ -101,112 +73,66 @@ std::filesystem::path numbered_name(const std::filesystem::path& target, int num
     return name;
 }
 
-// Renames without replacing; false when the name is taken.
-bool rename_if_free(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno == EEXIST) {
-        return false;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        fail_writing(errno);
-    }
-    // A file system without the no-replace rename: a hard link cannot replace either.
-    if (link(from.c_str(), to.c_str()) == 0) {
-        unlink(from.c_str());
-        return true;
-    }
-    if (errno == EEXIST) {
-        return false;
-    }
-    fail_writing(errno);
-}
-
-// "." + the target's name + ".XXXXXX" in the target's folder. A long name is cut short, never
-// inside a UTF-8 character, so that the temporary name still fits in NAME_MAX bytes.
-std::string temporary_pattern(const std::filesystem::path& target) {
-    const std::string suffix = ".XXXXXX";
-    std::string name = target.filename().string();
-    const std::size_t room = NAME_MAX - 1 - suffix.size();
-    if (name.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
-            --cut;
-        }
-        name.resize(cut);
-    }
-    const std::filesystem::path folder = target.parent_path();
-    return (folder.empty() ? std::string() : folder.string() + "/") + "." + name + suffix;
-}
-
 } // namespace
 
-void prepare_outputs() {
-    ordinary_mode();
-}
-
 AtomicOutput::AtomicOutput(const std::filesystem::path& target, OutputKind kind) : target_(target) {
-    std::string pattern = temporary_pattern(target);
-    const int descriptor = mkstemp(pattern.data());
-    if (descriptor < 0) {
-        fail_writing(errno);
-    }
-    temporary_ = pattern;
-    slot_ = watch_for_signals(pattern);
-    fchmod(descriptor, permissions_for(target, kind));
-    stream_ = fdopen(descriptor, "wb");
-    if (stream_ == nullptr) {
-        const int error_number = errno;
-        close(descriptor);
-        unlink(temporary_.c_str());
-        stop_watching(slot_);
+    if (const int error_number = staged_.create(target.string())) {
         fail_writing(error_number);
     }
-    std::setvbuf(stream_, buffer_.data(), _IOFBF, buffer_.size());
+    slot_ = watch_for_signals(staged_.hidden_path());
+    // A replaced file keeps its permissions; a new one has those of any new file.
+    struct stat status {};
+    if (kind == OutputKind::replaces_target && stat(target.c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode)) {
+        fchmod(staged_.descriptor(), status.st_mode & 07777);
+    }
+    stream_ = staged_.stream();
+    if (stream_ == nullptr) {
+        const int error_number = errno;
+        staged_.discard();
+        stop_watching();
+        fail_writing(error_number);
+    }
 }
 
 AtomicOutput::~AtomicOutput() {
-    if (stream_ != nullptr) {
-        std::fclose(stream_);
-    }
-    if (!placed_) {
-        unlink(temporary_.c_str());
-        stop_watching(slot_);
+    staged_.discard();
+    stop_watching();
+}
+
+void AtomicOutput::stop_watching() {
+    if (slot_ >= 0) {
+        slot_states[slot_].store(slot_free);
+        slot_ = -1;
     }
 }
 
 void AtomicOutput::finish_writing() {
-    if (stream_ == nullptr) {
-        return;
-    }
-    const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-    const int error_number = errno;
-    const bool closed = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    buffer_ = {};
-    if (!written || !closed) {
-        fail_writing(written ? errno : error_number);
+    if (const int error_number = staged_.finish()) {
+        fail_writing(error_number);
     }
 }
 
 void AtomicOutput::replace_target() {
     finish_writing();
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        fail_writing(errno);
+    if (const int error_number = staged_.replace_target()) {
+        fail_writing(error_number);
     }
-    placed_ = true;
-    stop_watching(slot_);
+    stop_watching();
 }
 
 std::filesystem::path AtomicOutput::place_under_free_name() {
     finish_writing();
     for (int number = 1;; ++number) {
         const std::filesystem::path name = numbered_name(target_, number);
-        if (rename_if_free(temporary_, name)) {
-            placed_ = true;
-            stop_watching(slot_);
+        const int error_number = staged_.place_if_free(name.filename().string());
+        if (error_number == 0) {
+            stop_watching();
             return name;
+        }
+        if (error_number != EEXIST) {
+            fail_writing(error_number);
         }
     }
 }

@@ -1,22 +1,21 @@
 #pragma once
 
+#include "oslib/staged_file.h"
+
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 namespace imagelib {
 
-// An output file written under a temporary name in its target's folder and given its final
-// name only once complete, so that a reader never sees half a picture and a failed or killed
-// conversion leaves the target as it was. Until then the temporary file is removed on
-// destruction, and on SIGINT, SIGTERM or SIGHUP (for up to 64 outputs in progress at once).
+// An output file staged beside its target (see oslib/staged_file.h): written under a hidden name
+// in the target's folder, put on the disk, and given its final name only once complete, so that
+// a reader never sees half a picture and a failed, killed or crashed conversion leaves the target
+// as it was. Until then the hidden file is removed on destruction, and on SIGINT, SIGTERM or
+// SIGHUP (for up to 64 outputs in progress at once).
 enum class OutputKind {
     replaces_target, // keeps the mode of the file it replaces
     takes_free_name, // a new file, with the ordinary mode (0666 less the umask)
 };
-
-// Reads what outputs need from the process (the umask) while the process has one thread.
-void prepare_outputs();
 
 class AtomicOutput {
 public:
@@ -27,8 +26,8 @@ public:
 
     std::FILE* stream() { return stream_; }
 
-    // Flushes and closes the temporary file, reporting a failure to write it; the placing calls
-    // below do it themselves when it has not been done.
+    // Writes out and closes the file, reporting a failure to write it; the placing calls below
+    // do it themselves when it has not been done.
     void finish_writing();
 
     // Puts the complete file in place of the target, replacing it.
@@ -39,12 +38,12 @@ public:
     std::filesystem::path place_under_free_name();
 
 private:
+    void stop_watching();
+
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
-    std::vector<char> buffer_ = std::vector<char>(1 << 16);
+    oslib::StagedFile staged_;
     std::FILE* stream_ = nullptr;
-    bool placed_ = false;
-    int slot_ = -1; // where the signal handler finds the temporary name
+    int slot_ = -1; // where the signal handler finds the hidden name
 };
 
 } // namespace imagelib

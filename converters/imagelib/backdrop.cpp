@@ -1,4 +1,4 @@
-#include "backdrop.h"
+#include "imagelib/backdrop.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "batch.h"
+#include "imagelib/batch.h"
 
 #include <algorithm>
 #include <condition_variable>

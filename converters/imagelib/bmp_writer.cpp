@@ -1,7 +1,8 @@
-#include "bmp_writer.h"
+#include "imagelib/bmp_writer.h"
 
-#include "failure.h"
-#include "little_endian.h"
+#include "imagelib/failure.h"
+#include "imagelib/little_endian.h"
+#include "oslib/error_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,7 @@ constexpr std::uint32_t pixels_per_metre = 2835; // 72 dots per inch
 
 void write_bytes(std::FILE* output, const std::uint8_t* data, std::size_t size) {
     if (std::fwrite(data, 1, size, output) != size) {
-        throw Failure("écriture impossible : " + describe_errno(errno));
+        throw Failure("écriture impossible : " + oslib::describe_error(errno));
     }
 }
 

@@ -1,9 +1,10 @@
-#include "converter_main.h"
+#include "imagelib/converter_main.h"
 
-#include "atomic_output.h"
-#include "batch.h"
-#include "failure.h"
-#include "file_patterns.h"
+#include "imagelib/atomic_output.h"
+#include "imagelib/batch.h"
+#include "imagelib/failure.h"
+#include "imagelib/file_patterns.h"
+#include "oslib/error_texts.h"
 
 #include <algorithm>
 #include <clocale>
@@ -79,7 +80,7 @@ std::optional<Problem> problem_in(const std::string& file, const std::function<v
     } catch (const std::bad_alloc&) {
         return Problem{file, "mémoire insuffisante"};
     } catch (const std::filesystem::filesystem_error& error) {
-        return Problem{file, describe_errno(error.code().value())};
+        return Problem{file, oslib::describe_error(error.code().value())};
     }
 }
 
@@ -99,7 +100,6 @@ std::variant<std::vector<std::string>, int> prepare(const ConverterInfo& info, i
                                                     char** argv, const OptionReader& read_option,
                                                     std::size_t wanted_files) {
     std::setlocale(LC_ALL, "");
-    prepare_outputs();
     try {
         Arguments arguments = read_arguments(argc, argv, read_option);
         if (arguments.help) {

@@ -1,4 +1,4 @@
-#include "dither.h"
+#include "imagelib/dither.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "exif_orientation.h"
+#include "imagelib/exif_orientation.h"
 
 #include <cstring>
 #include <utility>

@@ -12,8 +12,4 @@ public:
     explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
 
-// The French description of a system error number, as strerror gives it in the French locale,
-// with a plain French fallback when the locale is missing.
-std::string describe_errno(int error_number);
-
 } // namespace imagelib

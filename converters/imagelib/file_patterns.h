@@ -2,14 +2,9 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace imagelib {
-
-// True when `name` matches `pattern`, where `*` stands for any run of characters and `?` for any
-// one character, without regard to letter case.
-bool matches_ignoring_case(std::string_view pattern, std::string_view name);
 
 // The files that one command-line argument names. An argument that names an existing file is
 // that file; one with `*` or `?` is a pattern on the file names of its folder (the current one

@@ -1,7 +1,7 @@
-#include "gif_reader.h"
+#include "imagelib/gif_reader.h"
 
-#include "failure.h"
-#include "input_file.h"
+#include "imagelib/failure.h"
+#include "imagelib/input_file.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
-#include "gif_writer.h"
+#include "imagelib/gif_writer.h"
 
-#include "failure.h"
+#include "imagelib/failure.h"
+#include "oslib/error_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,7 @@ int write_to_file(GifFileType* gif, const GifByteType* data, int size) {
 
 [[noreturn]] void fail_with(int error) {
     if (error == E_GIF_ERR_WRITE_FAILED) {
-        throw Failure("écriture impossible : " + describe_errno(errno));
+        throw Failure("écriture impossible : " + oslib::describe_error(errno));
     }
     throw Failure("écriture du GIF impossible (code " + std::to_string(error) + ")");
 }

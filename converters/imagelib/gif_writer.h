@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture.h"
+#include "imagelib/picture.h"
 
 #include <cstdio>
 

@@ -1,6 +1,7 @@
-#include "input_file.h"
+#include "imagelib/input_file.h"
 
-#include "failure.h"
+#include "imagelib/failure.h"
+#include "oslib/error_texts.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,13 +15,13 @@ FileHandle open_input(const std::filesystem::path& path) {
     // instead of waiting for a writer; the flag is cleared once the file is known to be regular.
     const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
-        throw Failure("lecture impossible : " + describe_errno(errno));
+        throw Failure("lecture impossible : " + oslib::describe_error(errno));
     }
     struct stat status {};
     if (fstat(descriptor, &status) != 0) {
         const int error_number = errno;
         close(descriptor);
-        throw Failure("lecture impossible : " + describe_errno(error_number));
+        throw Failure("lecture impossible : " + oslib::describe_error(error_number));
     }
     if (!S_ISREG(status.st_mode)) {
         close(descriptor);
@@ -35,7 +36,7 @@ FileHandle open_input(const std::filesystem::path& path) {
     if (!file) {
         const int error_number = errno;
         close(descriptor);
-        throw Failure("lecture impossible : " + describe_errno(error_number));
+        throw Failure("lecture impossible : " + oslib::describe_error(error_number));
     }
     return file;
 }

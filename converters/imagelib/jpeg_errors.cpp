@@ -1,4 +1,4 @@
-#include "jpeg_errors.h"
+#include "imagelib/jpeg_errors.h"
 
 #include <jerror.h>
 

@@ -1,9 +1,9 @@
-#include "jpeg_reader.h"
+#include "imagelib/jpeg_reader.h"
 
-#include "exif_orientation.h"
-#include "failure.h"
-#include "input_file.h"
-#include "jpeg_errors.h"
+#include "imagelib/exif_orientation.h"
+#include "imagelib/failure.h"
+#include "imagelib/input_file.h"
+#include "imagelib/jpeg_errors.h"
 
 #include <algorithm>
 #include <array>

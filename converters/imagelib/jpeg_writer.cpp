@@ -1,7 +1,8 @@
-#include "jpeg_writer.h"
+#include "imagelib/jpeg_writer.h"
 
-#include "failure.h"
-#include "jpeg_errors.h"
+#include "imagelib/failure.h"
+#include "imagelib/jpeg_errors.h"
+#include "oslib/error_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -70,7 +71,7 @@ void write_jpeg(const IndexedPicture& picture, int quality, std::FILE* output) {
     encoder.rows.resize(static_cast<std::size_t>(picture.width) * 3 * rows_per_batch);
     encoder.colours = colour_table(picture, ChannelOrder::red_green_blue);
     if (!encode(encoder, picture, std::clamp(quality, 0, 100), output)) {
-        throw Failure("écriture du JPEG impossible : " + describe_errno(errno));
+        throw Failure("écriture du JPEG impossible : " + oslib::describe_error(errno));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "palette_dither.h"
+#include "imagelib/palette_dither.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "picture.h"
+#include "imagelib/picture.h"
 
-#include "failure.h"
+#include "imagelib/failure.h"
 
 #include <algorithm>
 #include <cstring>

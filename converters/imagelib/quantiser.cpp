@@ -1,7 +1,7 @@
-#include "quantiser.h"
+#include "imagelib/quantiser.h"
 
-#include "failure.h"
-#include "palette_dither.h"
+#include "imagelib/failure.h"
+#include "imagelib/palette_dither.h"
 
 #include <libimagequant.h>
 #include <memory>

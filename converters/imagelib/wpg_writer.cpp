@@ -1,7 +1,8 @@
-#include "wpg_writer.h"
+#include "imagelib/wpg_writer.h"
 
-#include "failure.h"
-#include "little_endian.h"
+#include "imagelib/failure.h"
+#include "imagelib/little_endian.h"
+#include "oslib/error_texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -125,7 +126,7 @@ void write_wpg(const Bitmap& bitmap, std::FILE* output) {
     for (const auto* part : {&out, &rows, &end}) {
         const auto& bytes = part->bytes();
         if (std::fwrite(bytes.data(), 1, bytes.size(), output) != bytes.size()) {
-            throw Failure("écriture impossible : " + describe_errno(errno));
+            throw Failure("écriture impossible : " + oslib::describe_error(errno));
         }
     }
 }

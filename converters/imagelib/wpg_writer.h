@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dither.h"
+#include "imagelib/dither.h"
 
 #include <cstdio>
 

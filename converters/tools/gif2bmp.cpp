@@ -1,6 +1,6 @@
-#include "bmp_writer.h"
-#include "converter_main.h"
-#include "gif_reader.h"
+#include "imagelib/bmp_writer.h"
+#include "imagelib/converter_main.h"
+#include "imagelib/gif_reader.h"
 
 #include <filesystem>
 

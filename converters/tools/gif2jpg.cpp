@@ -1,6 +1,6 @@
-#include "converter_main.h"
-#include "gif_reader.h"
-#include "jpeg_writer.h"
+#include "imagelib/converter_main.h"
+#include "imagelib/gif_reader.h"
+#include "imagelib/jpeg_writer.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "converter_main.h"
-#include "dither.h"
-#include "gif_reader.h"
-#include "wpg_writer.h"
+#include "imagelib/converter_main.h"
+#include "imagelib/dither.h"
+#include "imagelib/gif_reader.h"
+#include "imagelib/wpg_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "converter_main.h"
-#include "gif_writer.h"
-#include "jpeg_reader.h"
-#include "quantiser.h"
+#include "imagelib/converter_main.h"
+#include "imagelib/gif_writer.h"
+#include "imagelib/jpeg_reader.h"
+#include "imagelib/quantiser.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "backdrop.h"
-#include "converter_main.h"
-#include "gif_reader.h"
-#include "gif_writer.h"
+#include "imagelib/backdrop.h"
+#include "imagelib/converter_main.h"
+#include "imagelib/gif_reader.h"
+#include "imagelib/gif_writer.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-namespace system_errors {
+namespace oslib {
 
 // The French text for a system error number (errno), in UTF-8, starting in lower case:
 // "fichier ou dossier introuvable". The system's own texts are never used, since they follow
 // the locale only where French messages are installed; a number without a text of its own
 // reads "erreur système N".
-std::string describe(int number);
+std::string describe_error(int number);
 
-} // namespace system_errors
+} // namespace oslib

@@ -1,10 +1,10 @@
-#include "system_errors/french_errors.h"
+#include "oslib/error_texts.h"
 
 #include <cerrno>
 
-namespace system_errors {
+namespace oslib {
 
-std::string describe(int number) {
+std::string describe_error(int number) {
     switch (number) {
     case EPERM:
         return "opération non permise";
@@ -98,4 +98,4 @@ std::string describe(int number) {
     }
 }
 
-} // namespace system_errors
+} // namespace oslib

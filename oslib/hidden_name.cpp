@@ -1,0 +1,26 @@
+#include "oslib/hidden_name.h"
+
+#include <climits>
+
+namespace oslib {
+
+std::string hidden_name_beside(std::string_view target, std::string_view suffix) {
+    const std::size_t slash = target.rfind('/');
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : target.substr(0, slash + 1);
+    std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);
+    const std::size_t room = NAME_MAX - 1 - suffix.size();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name = name.substr(0, cut);
+    }
+    std::string hidden;
+    hidden.reserve(folder.size() + 1 + name.size() + suffix.size());
+    hidden.append(folder).append(1, '.').append(name).append(suffix);
+    return hidden;
+}
+
+} // namespace oslib

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oslib {
+
+// A file name as it is matched and sorted without regard to case: its bytes, and its characters
+// (see name_characters.h) case-folded.
+struct CaseFreeName {
+    explicit CaseFreeName(std::string bytes);
+
+    std::string name;
+    std::u32string folded;
+};
+
+// By the folded characters; names that differ only in case come in byte order, so that the
+// order never varies.
+bool operator<(const CaseFreeName& a, const CaseFreeName& b);
+
+// Sorts names without regard to case, as above.
+void sort_ignoring_case(std::vector<std::string>& names);
+
+// A file name pattern of "*" (any run of characters) and "?" (one character), matched character
+// by character without regard to case. A byte that is not UTF-8 matches only itself.
+class NamePattern {
+public:
+    explicit NamePattern(std::string_view pattern);
+
+    bool matches(const CaseFreeName& name) const;
+    bool matches(std::string_view name) const { return matches(CaseFreeName(std::string(name))); }
+
+private:
+    std::u32string folded_;
+};
+
+} // namespace oslib

@@ -1,0 +1,71 @@
+#include "oslib/case_folding.h"
+#include "oslib/name_pattern.h"
+
+#include <QChar>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(NamePattern, MatchesStarAndQuestionMarkWithoutRegardToCase) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.gif", "Chat.GIF", true},
+        {"?.gif", "a.gif", true},
+        {"?.gif", "ab.gif", false},
+        {"a*b*c", "AxxBxxC", true},
+        {"a*b*c", "AxxBxxCx", false},
+        {"*", "", true},
+        {"", "a", false},
+        {"été*", "Été.GIF", true},       // Latin with accents
+        {"ωΜΈΓΑ.*", "Ωμέγα.gif", true},  // Greek, with a tonos
+        {"ΣΟΦΟΣ", "σοφος", true},        // capital sigma folds with the final one
+        {"жУК.gi?", "Жук.gif", true},    // Cyrillic
+        {"\u1e9e*", "\u00df.gif", true}, // capital sharp s
+        {"k*", "\u212a.gif", true},      // the Kelvin sign is a K
+        {"?.gif", "\u00e9.gif", true},   // "?" is one character, not one byte
+        {"?.gif", "\xf0\x9f\x90\x88.gif", true},
+        {"\xff*", "\xff.gif", true},     // a byte that is not UTF-8 matches itself...
+        {"\xff*", "\xfe.gif", false},    // ...and nothing else,
+        {"\u00ff*", "\xff.gif", false},  // not the character of that number,
+        {"?.gif", "\xff.gif", true},     // and counts as one character
+        {"\xed\xb3\xbf", "\xff", false}, // an encoded surrogate is three such bytes
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(oslib::NamePattern(c.pattern).matches(c.name), c.matches)
+            << c.pattern << " on " << c.name;
+    }
+}
+
+// One folding for the whole suite, Unicode's simple one, which Qt applies too.
+TEST(CaseFolding, AgreesWithQtForEveryCharacter) {
+    int differences = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const char32_t qt = QChar::toCaseFolded(c);
+        if (oslib::fold_case(c) != qt && ++differences <= 10) {
+            ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned>(c) << " folds to U+"
+                          << static_cast<unsigned>(oslib::fold_case(c)) << ", Qt gives U+"
+                          << static_cast<unsigned>(qt);
+        }
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+TEST(SortIgnoringCase, SortsByFoldedCharactersThenBytes) {
+    std::vector<std::string> names{
+        "b.gif", "\xc3\x89t\xc3\xa9.gif", "B.gif", "a.gif", "\xff.gif", "ab.gif",
+        "A.gif", "\xc3\xa9t\xc3\xa9.gif"};
+    oslib::sort_ignoring_case(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.gif", "a.gif", "ab.gif", "B.gif", "b.gif",
+                                               "\xc3\x89t\xc3\xa9.gif", "\xc3\xa9t\xc3\xa9.gif",
+                                               "\xff.gif"}));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "oslib/staged_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StagedFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "staged-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    void write(const std::string& name, const std::string& contents) const {
+        std::ofstream(folder_ / name, std::ios::binary) << contents;
+    }
+    std::string read(const std::string& name) const {
+        std::ostringstream contents;
+        contents << std::ifstream(folder_ / name, std::ios::binary).rdbuf();
+        return contents.str();
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            found.push_back(entry.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // Writes contents through the staged file's stream.
+    static void fill(oslib::StagedFile& staged, const std::string& contents) {
+        std::FILE* stream = staged.stream();
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), stream), contents.size());
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(StagedFileTest, StaysHiddenUntilItReplacesTheTarget) {
+    write("chat.gif", "old");
+    oslib::StagedFile staged;
+    ASSERT_EQ(staged.create(path("chat.gif")), 0);
+    fill(staged, "new");
+    const std::string hidden = fs::path(staged.hidden_path()).filename().string();
+    EXPECT_TRUE(hidden.starts_with(".chat.gif.")) << hidden;
+    EXPECT_EQ(names(), (std::vector<std::string>{hidden, "chat.gif"}));
+    EXPECT_EQ(read("chat.gif"), "old");
+
+    ASSERT_EQ(staged.replace_target(), 0);
+    EXPECT_EQ(read("chat.gif"), "new");
+    EXPECT_EQ(names(), (std::vector<std::string>{"chat.gif"}));
+}
+
+TEST_F(StagedFileTest, ReplacesALinkAndNeverItsTarget) {
+    write("mine.txt", "mine");
+    fs::create_symlink(folder_ / "mine.txt", folder_ / "list.txt");
+    oslib::StagedFile staged;
+    ASSERT_EQ(staged.create(path("list.txt")), 0);
+    fill(staged, "list");
+    ASSERT_EQ(staged.replace_target(), 0);
+    EXPECT_FALSE(fs::is_symlink(folder_ / "list.txt"));
+    EXPECT_EQ(read("list.txt"), "list");
+    EXPECT_EQ(read("mine.txt"), "mine");
+}
+
+TEST_F(StagedFileTest, PlacesOnlyUnderAFreeName) {
+    write("a.jpg", "keep me");
+    fs::create_symlink(folder_ / "nowhere", folder_ / "b.jpg");
+    oslib::StagedFile staged;
+    ASSERT_EQ(staged.create(path("a.jpg")), 0);
+    fill(staged, "picture");
+    EXPECT_EQ(staged.place_if_free(), EEXIST);
+    EXPECT_EQ(staged.place_if_free("b.jpg"), EEXIST) << "a dangling link takes its name too";
+    ASSERT_EQ(staged.place_if_free("a (2).jpg"), 0);
+    EXPECT_EQ(read("a.jpg"), "keep me");
+    EXPECT_EQ(read("a (2).jpg"), "picture");
+    EXPECT_EQ(names(), (std::vector<std::string>{"a (2).jpg", "a.jpg", "b.jpg"}));
+}
+
+TEST_F(StagedFileTest, ANewFileHasTheOrdinaryMode) {
+    const mode_t old_mask = ::umask(027);
+    oslib::StagedFile staged;
+    const int created = staged.create(path("new.bmp"));
+    ::umask(old_mask);
+    ASSERT_EQ(created, 0);
+    ASSERT_EQ(staged.place_if_free(), 0);
+    EXPECT_EQ(fs::status(folder_ / "new.bmp").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(StagedFileTest, AFileNeverPlacedGoesAwayButOnlyWhileItIsTheOneMadeHere) {
+    {
+        oslib::StagedFile staged;
+        ASSERT_EQ(staged.create(path("out.gif")), 0);
+        fill(staged, "half");
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{});
+
+    oslib::StagedFile staged;
+    ASSERT_EQ(staged.create(path("out.gif")), 0);
+    const std::string hidden = fs::path(staged.hidden_path()).filename().string();
+    // Someone else's file under the hidden name is left alone.
+    fs::remove(folder_ / hidden);
+    write(hidden, "someone else's");
+    staged.discard();
+    EXPECT_EQ(read(hidden), "someone else's");
+}
+
+TEST_F(StagedFileTest, ReportsTheSystemsErrors) {
+    oslib::StagedFile staged;
+    EXPECT_EQ(staged.create(path("missing/out.gif")), ENOENT);
+    write("file", "x");
+    EXPECT_EQ(staged.create(path("file/out.gif")), ENOTDIR);
+    EXPECT_EQ(staged.replace_target(), EBADF) << "nothing was made";
+    EXPECT_EQ(names(), std::vector<std::string>{"file"});
+}
+
+} // namespace
