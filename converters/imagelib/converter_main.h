@@ -17,7 +17,9 @@ struct ConverterInfo {
 
 // Writes the converted picture into the output file.
 using WriteStep = std::function<void(std::FILE* output)>;
-// Reads and converts one source file; returns how to write the result.
+// Reads and converts one source file; returns how to write the result. The source is read whole
+// before the output's hidden file exists, so that a source that fails, or a kill while it is
+// decoded, leaves nothing beside the target.
 using Conversion = std::function<WriteStep(const std::filesystem::path& source)>;
 // Reads one argument as an option of this converter; returns false when it is none. Throws
 // UsageError when the argument is this converter's option written wrong.
