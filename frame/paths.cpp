@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 #include "frame/native_name.h"
+#include "oslib/name_pattern.h"
 
 #include <QDir>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include <dirent.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,7 +76,7 @@ bool isAscii(const char* text) {
 }
 
 // The name under folder that equals name without regard to case: the exact name when it is
-// there, else the first case-insensitive match in sorted order, else name as written.
+// there, else the case-insensitive match that comes first by its bytes, else name as written.
 QString findEntry(const QString& folder, const QString& name) {
     if (name == QLatin1String(".") || name == QLatin1String("..") ||
         entryExists(join(folder, name))) {
@@ -86,22 +88,23 @@ QString findEntry(const QString& folder, const QString& name) {
     if (!dir) {
         return name;
     }
-    // Two names in plain ASCII compare byte by byte; only the others need decoding.
+    // Two names in plain ASCII compare byte by byte; only the others need folding.
     const QByteArray wanted = encodeName(name);
     const bool wantedAscii = isAscii(wanted.constData());
-    std::optional<QString> best;
+    const oslib::CaseFreeName wantedFolded(wanted.toStdString());
+    std::optional<std::string> best;
     while (const dirent* entry = ::readdir(dir.get())) {
         if (wantedAscii && isAscii(entry->d_name) &&
             (std::strlen(entry->d_name) != static_cast<std::size_t>(wanted.size()) ||
              ::strcasecmp(entry->d_name, wanted.constData()) != 0)) {
             continue;
         }
-        const QString candidate = decodeName(entry->d_name);
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (!best || candidate < *best)) {
-            best = candidate;
+        const oslib::CaseFreeName candidate(entry->d_name);
+        if (candidate.folded == wantedFolded.folded && (!best || candidate.name < *best)) {
+            best = candidate.name;
         }
     }
-    return best.value_or(name);
+    return best ? decodeName(*best) : name;
 }
 
 // Which name of a path the case-free lookup may find under another spelling.
