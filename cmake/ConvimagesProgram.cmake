@@ -6,7 +6,8 @@
 #                      ICONS icons/ravelin-32.xpm icons/ravelin-16.xpm
 #                      [TEST_LIBRARIES lib...] [CONVERTERS target...])
 #
-# Each converter target named in CONVERTERS reaches the tests as a definition of its upper-case
+# The program depends on the converter targets named in CONVERTERS, so that building it builds
+# what it starts. Each of them also reaches the tests as a definition of its upper-case
 # name (GIF2BMP="path of Gif2bmp.exe"), for end-to-end tests; a name that is no target fails
 # when the build is generated.
 function(convimages_program)
@@ -34,6 +35,7 @@ function(convimages_program)
   foreach(converter IN LISTS PROGRAM_CONVERTERS)
     string(TOUPPER ${converter} definition)
     target_compile_definitions(${name}_tests PRIVATE ${definition}="$<TARGET_FILE:${converter}>")
+    add_dependencies(${name} ${converter})
     add_dependencies(${name}_tests ${converter})
   endforeach()
   gtest_discover_tests(${name}_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
