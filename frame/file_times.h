@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,15 @@ FileTime fileClockNow();
 // not exist. Throws Failure when it cannot be looked at for another reason.
 std::optional<FileTime> modificationTime(const QString& path);
 
+// The latest times of names that a folder may hold in any letter case, one of each per name.
+struct NameTimes {
+    // The latest modification time of the files of that name; nothing where there is none.
+    std::vector<std::optional<FileTime>> latest;
+    // A number below the count of names, the same for names that lower-case alike and so stand
+    // for the same files.
+    std::vector<std::size_t> file;
+};
+
 // The modification times of many names of one folder (Windows form), for a folder of many files:
 // the folder is found and opened once, each name is then looked up in it exactly as written.
 // A folder that cannot be opened fails.
@@ -38,13 +48,12 @@ public:
     // The modification time of the named entry; nothing when it does not exist.
     std::optional<FileTime> of(const QString& name) const;
 
-    // For each of names, given lower-cased (QString::toLower), the latest modification time of
-    // the files that a FolderListing of this folder by pattern gives (regular files and links to
-    // one, matching without regard to case, no backslash in the name) whose names lower-case to
-    // it; nothing where there is none. The folder is read once, and only the files of those
-    // names are looked at: a folder of many names takes little more than the reading of it.
-    std::vector<std::optional<FileTime>> latest(const QString& pattern,
-                                                const QStringList& names) const;
+    // For each of names, the latest modification time of the files that a FolderListing of this
+    // folder by pattern gives (regular files and links to one, matching without regard to case,
+    // no backslash in the name) whose names lower-case (QString::toLower) to what it lower-cases
+    // to. The folder is read once, and only the files of those names are looked at: a folder of
+    // many names takes little more than the reading of it.
+    NameTimes latest(const QString& pattern, const QList<QStringView>& names) const;
 
 private:
     QString folder_;

@@ -42,8 +42,7 @@ void sort_ignoring_case(std::vector<std::string>& names) {
 
 NamePattern::NamePattern(std::string_view pattern) : folded_(folded_characters(pattern)) {}
 
-bool NamePattern::matches(const CaseFreeName& name) const {
-    const std::u32string& text = name.folded;
+bool NamePattern::matches_folded(std::u32string_view text) const {
     const std::u32string& glob = folded_;
     std::size_t t = 0;
     std::size_t g = 0;

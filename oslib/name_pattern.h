@@ -28,8 +28,10 @@ class NamePattern {
 public:
     explicit NamePattern(std::string_view pattern);
 
-    bool matches(const CaseFreeName& name) const;
+    bool matches(const CaseFreeName& name) const { return matches_folded(name.folded); }
     bool matches(std::string_view name) const { return matches(CaseFreeName(std::string(name))); }
+    // For a name's characters already case-folded (CaseFreeName::folded).
+    bool matches_folded(std::u32string_view text) const;
 
 private:
     std::u32string folded_;

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
 #include <optional>
 
 namespace {
@@ -172,17 +171,20 @@ void Form1::unload() {
     ctr = 0;
     chemin = dossierTemp;
 
-    // Each expected output by its name in the folder, lower-cased (all of them lie there), and
-    // the latest time at which a file of that name, in any letter case, was written. The folder
-    // is read once; of its names only those are looked at.
-    const QString prefixe = (chemin + QLatin1Char('\\')).toLower();
-    QStringList attendues;
+    // Each expected output by its name in the folder (all of them lie there), and the latest
+    // time at which a file of that name, in any letter case, was written. The folder is read
+    // once; of its names only those are looked at. The names are read in place in the outputs'
+    // paths, and names that differ only in letter case, which stand for the same files, share a
+    // number.
+    const QString prefixe = chemin + QLatin1Char('\\');
+    QList<QStringView> attendues;
     attendues.reserve(ctli);
     for (const QString& cible : cibles) {
-        const QString cle = cible.toLower();
-        attendues.append(cle.startsWith(prefixe) ? cle.mid(prefixe.size()) : QString());
+        attendues.append(cible.startsWith(prefixe, Qt::CaseInsensitive)
+                             ? QStringView(cible).sliced(prefixe.size())
+                             : QStringView());
     }
-    const std::vector<std::optional<frame::files::FileTime>> ecrites =
+    const frame::files::NameTimes ecrites =
         frame::files::FolderTimes(chemin).latest(QStringLiteral("*.gif"), attendues);
 
     const QString rapport = chemin + QStringLiteral("\\GifGif.txt");
@@ -194,13 +196,14 @@ void Form1::unload() {
     // repeat within a run (conversion 1 of 1ab.gif and conversion 11 of ab.gif both give
     // 11ab.gif): an output found for a later conversion has replaced the earlier ones.
     std::vector<bool> manquantes(static_cast<std::size_t>(ctli));
-    QSet<QString> remplacees;
+    std::vector<bool> remplacees(static_cast<std::size_t>(ctli)); // by the number of the name
     for (qsizetype k = ctli - 1; k >= 0; --k) {
-        const auto& ecrite = ecrites[static_cast<std::size_t>(k)];
+        const auto& ecrite = ecrites.latest[static_cast<std::size_t>(k)];
+        const std::size_t nom = ecrites.file[static_cast<std::size_t>(k)];
         const bool trouvee = ecrite && !(*ecrite < debuts[k]);
-        manquantes[static_cast<std::size_t>(k)] = !trouvee || remplacees.contains(attendues[k]);
+        manquantes[static_cast<std::size_t>(k)] = !trouvee || remplacees[nom];
         if (trouvee) {
-            remplacees.insert(attendues[k]);
+            remplacees[nom] = true;
         }
     }
     QStringList anomalies;

@@ -109,9 +109,12 @@ TEST(FileTimes, LatestTimesOfNamesSoughtWithoutRegardToCase) {
                                 QStringLiteral("8a\\b.gif"),
                                 QStringLiteral("none.gif"),
                                 QStringLiteral("1a.gif"),
-                                QString()};
-    const auto times = files::FolderTimes(QStringLiteral("C:\\Windows\\Temp"))
-                           .latest(QStringLiteral("*.gif"), sought);
+                                QString(),
+                                QStringLiteral("1A.Gif")};
+    const files::NameTimes found =
+        files::FolderTimes(QStringLiteral("C:\\Windows\\Temp"))
+            .latest(QStringLiteral("*.gif"), {sought.cbegin(), sought.cend()});
+    const auto& times = found.latest;
     ASSERT_EQ(times.size(), static_cast<std::size_t>(sought.size()));
     const auto at = [&](const char* name) {
         return files::modificationTime(QStringLiteral("c:\\windows\\temp\\") +
@@ -123,8 +126,49 @@ TEST(FileTimes, LatestTimesOfNamesSoughtWithoutRegardToCase) {
     EXPECT_EQ(times[2], at("3\xC3\x89t\xC3\xA9.Gif"));
     EXPECT_EQ(times[4], at("target"));
     EXPECT_EQ(times[9], times[0]) << "a name sought twice has one time";
+    EXPECT_EQ(times[11], times[0]) << "a name sought in capitals is sought lower-cased";
+    ASSERT_EQ(found.file.size(), times.size());
+    EXPECT_EQ(found.file[9], found.file[0]) << "names that lower-case alike share a number";
+    EXPECT_EQ(found.file[11], found.file[0]);
+    for (std::size_t k = 1; k < 9; ++k) {
+        EXPECT_NE(found.file[k], found.file[0]) << k;
+        EXPECT_LT(found.file[k], found.file.size());
+    }
     for (const std::size_t none : {3, 5, 6, 7, 8, 10}) {
         EXPECT_FALSE(times[none]) << sought[static_cast<qsizetype>(none)].toStdString();
+    }
+}
+
+// Enough files that their look-ups are shared between two threads: each name sought gets the
+// latest time of its own files, whichever thread looked at them.
+TEST(FileTimes, LatestTimesInALargeFolder) {
+    const Sandbox home;
+    const QString temp = home.windowsTemp();
+    const int count = 1500;
+    QStringList sought;
+    for (int k = 0; k < count; ++k) {
+        sought.append(QStringLiteral("%1out.gif").arg(k));
+        if (k % 3 != 0) { // every third name has no file
+            writeNativeFile(temp + QStringLiteral("/%1out.gif").arg(k), "GIF");
+            ageNativeFile(temp + QStringLiteral("/%1out.gif").arg(k), 5000 + k);
+        }
+        if (k % 3 == 2) { // and every third a newer twin in capitals
+            writeNativeFile(temp + QStringLiteral("/%1OUT.GIF").arg(k), "GIF");
+            ageNativeFile(temp + QStringLiteral("/%1OUT.GIF").arg(k), k);
+        }
+        writeNativeFile(temp + QStringLiteral("/other%1.gif").arg(k), "GIF");
+    }
+
+    const auto times = files::FolderTimes(QStringLiteral("c:\\windows\\temp"))
+                           .latest(QStringLiteral("*.gif"), {sought.cbegin(), sought.cend()})
+                           .latest;
+    ASSERT_EQ(times.size(), static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const QString latest =
+            QStringLiteral("c:\\windows\\temp\\%1%2")
+                .arg(k)
+                .arg(k % 3 == 2 ? QStringLiteral("OUT.GIF") : QStringLiteral("out.gif"));
+        ASSERT_EQ(times[static_cast<std::size_t>(k)], files::modificationTime(latest)) << k;
     }
 }
 
