@@ -1,6 +1,7 @@
 #include "morvath/form1.h"
 
 #include "frame/failure.h"
+#include "frame/native_name.h"
 #include "frame/text.h"
 
 #include <QPushButton>
@@ -60,7 +61,7 @@ void Form1::Command1_Click() {
         Text1->setText(QStringLiteral("Erreur N°: ") + QString::number(onFailure.lastFailure()));
         return;
     }
-    Text1->setText(QStringLiteral("Résultat en ") + sourceFolder);
+    Text1->setText(QStringLiteral("Résultat en ") + frame::paths::readableName(sourceFolder));
 
     // The converter has only started: the window goes on working, and a failure, when the
     // converter ends with one, replaces the promise of a result.

@@ -3,6 +3,7 @@
 #include "frame/busy_pointer.h"
 #include "frame/failure.h"
 #include "frame/files.h"
+#include "frame/native_name.h"
 #include "frame/text.h"
 #include "frame/text_file.h"
 
@@ -233,7 +234,8 @@ bool Form1::prepare() {
     }
     cible = outputFolder + QLatin1Char('\\') + frame::mid(lpstrgif, i + 1, l - 3 - i) +
             QStringLiteral("bmp");
-    Text4->setText(frame::mid(lpstrgif, i + 1, l - 4 - i));
+    // A name whose bytes are not UTF-8 shows them as letters, not as marks.
+    Text4->setText(frame::paths::readableName(frame::mid(lpstrgif, i + 1, l - 4 - i)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "tassock/form1.h"
 
 #include "frame/files.h"
+#include "frame/native_name.h"
 #include "frame/text.h"
 #include "frame/text_file.h"
 
@@ -143,7 +144,7 @@ void Form1::convertir() {
     const QString base = frame::mid(source, p + 1, n - p);
     const QString cible = dossierTemp + QLatin1Char('\\') + QString::number(ctr) +
                           premiers(base, 6) + QStringLiteral(".gif");
-    Text3->setText(base);
+    Text3->setText(frame::paths::readableName(base));
 
     const frame::files::FileTime debut = frame::files::fileClockNow();
     launch(QStringLiteral("simplgif.exe"), {source, cible}, frame::WindowMode::Hidden);

@@ -661,12 +661,18 @@ TEST_F(Ravelin, NamesThatAreNotUtf8AreConvertedByTheirOwnBytes) {
     child<QCheckBox>("Check1")->setChecked(true);
     platform.answerDialog(frame::paths::toWindows(sandbox.root()) + "\\odd\\x.gif");
     QStringList sizes;
+    QStringList shownNames;
     do {
         pressOpen();
         sizes << text("Text2") + text("Text3");
+        shownNames << text("Text4");
     } while (button("Command1")->text() == "&Suivant");
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, QStringList({"  L = 103  H= 102", "  L = 24  H= 44", "  L = 34  H= 14"}));
+    // Each name reads as its bytes' letters; only the decoy shows U+FFFD.
+    std::sort(shownNames.begin(), shownNames.end());
+    EXPECT_EQ(shownNames,
+              QStringList({QStringLiteral("été"), QStringLiteral("ÿ"), QString(QChar(0xFFFD))}));
     const QByteArray outputs = QFile::encodeName(outputFolder());
     for (const auto& gif : gifs) {
         struct stat info {};
