@@ -36,8 +36,9 @@ StagedFile::~StagedFile() {
     discard();
 }
 
-int StagedFile::create(std::string_view target) {
+int StagedFile::create(std::string_view target, Sync sync) {
     discard();
+    sync_ = sync;
     const std::size_t slash = target.rfind('/');
     const std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
     const std::string folder = slash == std::string_view::npos ? std::string(".")
@@ -90,7 +91,7 @@ int StagedFile::finish() {
     if (stream_ != nullptr && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) {
         error = stream_error();
     }
-    if (error == 0 && ::fsync(descriptor_) != 0) {
+    if (error == 0 && sync_ == Sync::to_disk && ::fsync(descriptor_) != 0) {
         error = errno;
     }
     errno = 0;

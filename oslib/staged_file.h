@@ -9,7 +9,7 @@
 namespace oslib {
 
 // A new version of a file, written beside it under a fresh hidden name and given a name in its
-// folder only once complete and on the disk (fsync): a reader never sees half a file, and a
+// folder only once complete (and, as a rule, on the disk): a reader never sees half a file, and a
 // failure, a kill or a crash before then leaves every name as it was. The hidden file is made
 // exclusively, never through a link, with the rights of any new file (0666 less the umask); it
 // goes away when the staged file is discarded or destroyed before it is placed, as long as that
@@ -18,13 +18,19 @@ namespace oslib {
 // Each call that can fail gives 0, or the system's error number.
 class StagedFile {
 public:
+    // Whether the file is put on the disk (fsync) before it takes its name, or left to the
+    // system's own writing. Either way the name goes from the old file to the new one in one
+    // step; what fsync adds is that after a crash of the whole system the new name never holds
+    // less than the complete file.
+    enum class Sync { to_disk, left_to_system };
+
     StagedFile() = default;
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Makes the hidden file in the folder of target (a native path).
-    [[nodiscard]] int create(std::string_view target);
+    [[nodiscard]] int create(std::string_view target, Sync sync = Sync::to_disk);
 
     // The open file, to write in.
     int descriptor() const { return descriptor_; }
@@ -54,6 +60,7 @@ private:
 
     int folder_ = -1; // the target's folder
     int descriptor_ = -1;
+    Sync sync_ = Sync::to_disk;
     std::FILE* stream_ = nullptr;
     std::vector<char> buffer_;
     std::string name_;        // the target's name in its folder

@@ -121,7 +121,11 @@ AtomicOutput::AtomicOutput(const std::filesystem::path& target, OutputKind kind)
     {
         const SignalsHeldBack held;
         slot_ = take_slot();
-        const int error_number = staged_.create(target.string());
+        // A converter's output is not waited for on the disk: its source stays as it was, the
+        // rename is atomic (and a file renamed over another is written out first on ext4), and
+        // waiting for each file would slow a folder's conversion by a fifth.
+        const int error_number =
+            staged_.create(target.string(), oslib::StagedFile::Sync::left_to_system);
         slot_ = fill_slot(slot_, staged_.hidden_path());
         if (error_number != 0) {
             fail_writing(error_number);

@@ -8,9 +8,9 @@
 namespace imagelib {
 
 // An output file staged beside its target (see oslib/staged_file.h): written under a hidden name
-// in the target's folder, put on the disk, and given its final name only once complete, so that
-// a reader never sees half a picture and a failed, killed or crashed conversion leaves the target
-// as it was. Until then the hidden file is removed on destruction, and on SIGINT, SIGTERM or
+// in the target's folder, and given its final name only once complete (not waiting for the disk),
+// so that a reader never sees half a picture and a failed, killed or crashed conversion leaves the
+// target as it was. Until then the hidden file is removed on destruction, and on SIGINT, SIGTERM or
 // SIGHUP (for up to 64 outputs in progress at once).
 enum class OutputKind {
     replaces_target, // keeps the mode of the file it replaces
