@@ -45,10 +45,6 @@ QString parentOf(const QString& folder) {
     return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
 }
 
-QString join(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 bool isFolder(const QString& path) {
     struct stat info {};
     return ::stat(paths::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -437,14 +433,14 @@ void FileDialog::accept() {
         return;
     }
     if (!picked_.isEmpty() && typed == paths::readableName(picked_)) {
-        choose(join(folder, picked_));
+        choose(paths::joinNative(folder, picked_));
         return;
     }
     QString path = typed;
     if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) {
         path = QDir::homePath() + typed.mid(1);
     } else if (!typed.startsWith(QLatin1Char('/'))) {
-        path = join(folder, typed);
+        path = paths::joinNative(folder, typed);
     }
     path = QDir::cleanPath(path);
     if (isFolder(path)) {
@@ -503,27 +499,29 @@ void FileDialog::showInDetail(bool detail) {
 void FileDialog::makeFolder() {
     const QString folder = files_->folder();
     QString name;
+    QString path;
     for (int number = 1;; ++number) {
         name = QStringLiteral("Nouveau dossier");
         if (number > 1) {
             name += QLatin1Char(' ') + QString::number(number);
         }
-        if (::mkdir(paths::encodeName(join(folder, name)).constData(), 0777) == 0) {
+        path = paths::joinNative(folder, name);
+        if (::mkdir(paths::encodeName(path).constData(), 0777) == 0) {
             break;
         }
         if (errno != EEXIST) {
             QMessageBox::warning(
                 this, windowTitle(),
                 Failure::fromErrno(errno, QStringLiteral("Impossible de créer le dossier"),
-                                   paths::readableName(join(folder, name)))
+                                   paths::readableName(path))
                     .description());
             return;
         }
     }
     struct stat info {};
     made_.reset();
-    if (::lstat(paths::encodeName(join(folder, name)).constData(), &info) == 0) {
-        made_ = MadeFolder{join(folder, name), info.st_dev, info.st_ino};
+    if (::lstat(paths::encodeName(path).constData(), &info) == 0) {
+        made_ = MadeFolder{path, info.st_dev, info.st_ino};
         files_->setRenamable(name);
     }
     reload();
@@ -533,8 +531,8 @@ void FileDialog::makeFolder() {
 
 void FileDialog::renameMadeFolder(const QString& name, const QString& newName) {
     const QString folder = files_->folder();
-    const QString from = join(folder, name);
-    const QString to = join(folder, newName);
+    const QString from = paths::joinNative(folder, name);
+    const QString to = paths::joinNative(folder, newName);
     if (!made_ || made_->path != from || newName == name || newName.isEmpty() ||
         newName.contains(QLatin1Char('/')) || newName == QLatin1String(".") ||
         newName == QLatin1String("..")) {

@@ -1,6 +1,7 @@
 #include "frame/folder_model.h"
 
 #include "frame/native_name.h"
+#include "frame/paths.h"
 #include "oslib/name_pattern.h"
 
 #include <QCollator>
@@ -73,8 +74,7 @@ bool FolderModel::isFolder(int row) const {
 }
 
 QString FolderModel::path(int row) const {
-    const QString& name = rows_[static_cast<std::size_t>(row)].entry.name;
-    return folder_.endsWith(QLatin1Char('/')) ? folder_ + name : folder_ + QLatin1Char('/') + name;
+    return paths::joinNative(folder_, rows_[static_cast<std::size_t>(row)].entry.name);
 }
 
 int FolderModel::rowOfName(const QString& name) const {

@@ -54,13 +54,6 @@ bool isSeparator(QChar c) {
     return c == backslash || c == QLatin1Char('/');
 }
 
-QString join(const QString& folder, const QString& name) {
-    if (folder.isEmpty()) {
-        return name;
-    }
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 bool entryExists(const QString& nativePath) {
     struct stat info {};
     return ::lstat(encodeName(nativePath).constData(), &info) == 0;
@@ -79,7 +72,7 @@ bool isAscii(const char* text) {
 // there, else the case-insensitive match that comes first by its bytes, else name as written.
 QString findEntry(const QString& folder, const QString& name) {
     if (name == QLatin1String(".") || name == QLatin1String("..") ||
-        entryExists(join(folder, name))) {
+        entryExists(joinNative(folder, name))) {
         return name;
     }
     // One pass over the folder's names, without looking at each file: folders may be large.
@@ -119,7 +112,7 @@ QString resolveUnder(const QString& base, const QStringList& names, LastName las
     for (qsizetype k = 0; k < names.size(); ++k) {
         const QString& name = names[k];
         const bool lookUp = searching && (last == LastName::Found || k + 1 < names.size());
-        path = join(path, lookUp ? findEntry(path, name) : name);
+        path = joinNative(path, lookUp ? findEntry(path, name) : name);
         searching = searching && entryExists(path);
     }
     return path;
@@ -211,6 +204,13 @@ QString mapToNative(const QString& windowsPath, LastName last) {
 }
 
 } // namespace
+
+QString joinNative(const QString& folder, const QString& name) {
+    if (folder.isEmpty()) {
+        return name;
+    }
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
 
 QString toNative(const QString& windowsPath) {
     return mapToNative(windowsPath, LastName::Found);

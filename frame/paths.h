@@ -18,6 +18,9 @@ namespace frame::paths {
 // The folder that stands for the drive with this letter (a-z, either case), native form.
 QString driveFolder(QChar letter);
 
+// A native folder and a name in it joined by one "/"; the name alone when the folder is empty.
+QString joinNative(const QString& folder, const QString& name);
+
 // The native path for a path in the Windows form. Rooted paths ("\...") and drive paths
 // ("c:\...", "c:") are mapped; relative paths keep their names with "\" turned into "/".
 // Existing files and folders are found without regard to letter case when the exact name is
