@@ -4,17 +4,17 @@
 #
 #   convimages_program(NAME ravelin OUTPUT Ravelin
 #                      ICONS icons/ravelin-32.xpm icons/ravelin-16.xpm
-#                      [TEST_LIBRARIES lib...] [CONVERTERS target...])
+#                      [SOURCES file...] [TEST_LIBRARIES lib...] [CONVERTERS target...])
+#
+# SOURCES are the window's own units beside form1.cpp.
 #
 # The program depends on the converter targets named in CONVERTERS, so that building it builds
-# what it starts. Each of them also reaches the tests as a definition of its upper-case
-# name (GIF2BMP="path of Gif2bmp.exe"), for end-to-end tests; a name that is no target fails
-# when the build is generated.
+# what it starts; its tests have their paths (convimages_use_converters).
 function(convimages_program)
-  cmake_parse_arguments(PROGRAM "" "NAME;OUTPUT" "ICONS;TEST_LIBRARIES;CONVERTERS" ${ARGN})
+  cmake_parse_arguments(PROGRAM "" "NAME;OUTPUT" "ICONS;SOURCES;TEST_LIBRARIES;CONVERTERS" ${ARGN})
   set(name ${PROGRAM_NAME})
 
-  add_library(${name}_form STATIC form1.cpp)
+  add_library(${name}_form STATIC form1.cpp ${PROGRAM_SOURCES})
   set_target_properties(${name}_form PROPERTIES AUTOMOC ON)
   target_link_libraries(${name}_form PUBLIC frame)
   qt_add_resources(${name}_form ${name}_icons PREFIX / BASE ${PROJECT_SOURCE_DIR}
@@ -32,12 +32,10 @@ function(convimages_program)
 
   add_executable(${name}_tests tests/form1_test.cpp)
   target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing ${PROGRAM_TEST_LIBRARIES})
-  foreach(converter IN LISTS PROGRAM_CONVERTERS)
-    string(TOUPPER ${converter} definition)
-    target_compile_definitions(${name}_tests PRIVATE ${definition}="$<TARGET_FILE:${converter}>")
-    add_dependencies(${name} ${converter})
-    add_dependencies(${name}_tests ${converter})
-  endforeach()
+  if(PROGRAM_CONVERTERS)
+    add_dependencies(${name} ${PROGRAM_CONVERTERS})
+    convimages_use_converters(${name}_tests PRIVATE ${PROGRAM_CONVERTERS})
+  endif()
   gtest_discover_tests(${name}_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
                        DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -86,14 +86,14 @@ inline std::FILE* null_output() {
 // A campaign may skip, before decoding, the inputs that announce a picture of more pixels than
 // FUZZ_MAX_PIXELS: a few bytes can announce 128 million pixels, and decoding those takes most
 // of a run's time. bench/fuzz sets it; the regression run does not, and decodes every input up
-// to the library's own limits, the pictures at those limits included. `announced_pixels` reads
+// to the library's own limits, the pictures at those limits included. `pixels_in_header` reads
 // the input's header, and is called only when a cap is set.
-template <typename Announced> bool skipped_for_size(Announced&& announced_pixels) {
+template <typename Announced> bool skipped_for_size(Announced&& pixels_in_header) {
     static const long long cap = [] {
         const char* value = std::getenv("FUZZ_MAX_PIXELS");
         return value == nullptr ? 0LL : std::atoll(value);
     }();
-    return cap > 0 && announced_pixels() > cap;
+    return cap > 0 && pixels_in_header() > cap;
 }
 
 // Gives the input to `read` through an in-memory file; returns the picture it makes, or nothing

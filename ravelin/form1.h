@@ -58,17 +58,30 @@ private:
     frame::Image* Image1;
     frame::CommonDialog CommonDialog1;
 
+    // The screen's twips per pixel, across and down, read at Load: the preview's size in pixels.
     int tx = 0;
     int ty = 0;
+    // The BMP of the current conversion: c:\windows\temp\GifBmp\ and the output name.
     QString cible;
+    // The GIF being converted, as chosen or listed; empty when there is none.
     QString lpstrgif;
+    // The length of the path being cut, and the position of its last backslash in it.
     qsizetype l = 0;
     qsizetype i = 0;
+    // During a batch: the next name of the folder's listing, and the folder without its last
+    // backslash.
     QString fich;
     QString chemin;
+    // 1 once the error list must stay at exit: a file was listed, or the output folder could
+    // not be made at Load.
     int ct = 0;
+    // The working copy the converter reads: temp.gif in the program folder, or in the user's
+    // own folder when the program folder cannot be written.
     QString source;
+    // 1 when Load could not make the output folder: the next press of « Ouvrir » ends the
+    // program instead of converting. Set once, at Load.
     int aiger = 0;
+    // The listing of a batch's folder, kept open from one press to the next.
     frame::files::FolderListing listing;
     // The output folder, its new error list and the working copy as this run made them: only
     // these are removed.

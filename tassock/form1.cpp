@@ -1,5 +1,7 @@
 #include "tassock/form1.h"
 
+#include "tassock/missing_outputs.h"
+
 #include "frame/files.h"
 #include "frame/native_name.h"
 #include "frame/text.h"
@@ -172,48 +174,17 @@ void Form1::unload() {
     ctr = 0;
     chemin = dossierTemp;
 
-    // Each expected output by its name in the folder (all of them lie there), and the latest
-    // time at which a file of that name, in any letter case, was written. The folder is read
-    // once; of its names only those are looked at. The names are read in place in the outputs'
-    // paths, and names that differ only in letter case, which stand for the same files, share a
-    // number.
-    const QString prefixe = chemin + QLatin1Char('\\');
-    QList<QStringView> attendues;
-    attendues.reserve(ctli);
-    for (const QString& cible : cibles) {
-        attendues.append(cible.startsWith(prefixe, Qt::CaseInsensitive)
-                             ? QStringView(cible).sliced(prefixe.size())
-                             : QStringView());
+    // Every output lies in c:\windows\temp; the folder is read before the list is made there.
+    QStringList anomalies;
+    for (const qsizetype k : tassock::missingOutputs(chemin, cibles, debuts)) {
+        anomalies.append(sources[k]);
     }
-    const frame::files::NameTimes ecrites =
-        frame::files::FolderTimes(chemin).latest(QStringLiteral("*.gif"), attendues);
+    anomalies.append(refusees);
 
     const QString rapport = chemin + QStringLiteral("\\GifGif.txt");
     frame::files::TextFile fichier;
     fichier.openForWriting(rapport);
     fichier.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
-
-    // Found: a file of the expected name written since the conversion started. The names
-    // repeat within a run (conversion 1 of 1ab.gif and conversion 11 of ab.gif both give
-    // 11ab.gif): an output found for a later conversion has replaced the earlier ones.
-    std::vector<bool> manquantes(static_cast<std::size_t>(ctli));
-    std::vector<bool> remplacees(static_cast<std::size_t>(ctli)); // by the number of the name
-    for (qsizetype k = ctli - 1; k >= 0; --k) {
-        const auto& ecrite = ecrites.latest[static_cast<std::size_t>(k)];
-        const std::size_t nom = ecrites.file[static_cast<std::size_t>(k)];
-        const bool trouvee = ecrite && !(*ecrite < debuts[k]);
-        manquantes[static_cast<std::size_t>(k)] = !trouvee || remplacees[nom];
-        if (trouvee) {
-            remplacees[nom] = true;
-        }
-    }
-    QStringList anomalies;
-    for (qsizetype k = 0; k < ctli; ++k) {
-        if (manquantes[static_cast<std::size_t>(k)]) {
-            anomalies.append(sources[k]);
-        }
-    }
-    anomalies.append(refusees);
     for (const QString& anomalie : anomalies) {
         fichier.writeLine(anomalie);
         if (ctr == 0) {

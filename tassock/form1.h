@@ -28,17 +28,6 @@ protected:
     void load() override;
     void unload() override;
 
-    // Conversions started in this run, and for conversion k (entry k - 1): its source, the
-    // output expected from it and when it was started. Open to derived classes, which may stand
-    // in for a long run.
-    qsizetype ctli = 0;
-    QStringList sources;
-    QStringList cibles;
-    std::vector<frame::files::FileTime> debuts;
-    // The files of a batch's folder that could not be converted because their names hold a
-    // backslash; the report lists them too.
-    QStringList refusees;
-
 private:
     void Command1_Click();
     void convertir();
@@ -51,6 +40,15 @@ private:
     frame::TextBox* Text1;
     frame::CommonDialog CommonDialog1;
 
+    // Conversions started in this run, and for conversion k (entry k - 1): its source, the
+    // output expected from it and when it was started.
+    qsizetype ctli = 0;
+    QStringList sources;
+    QStringList cibles;
+    std::vector<frame::files::FileTime> debuts;
+    // The files of a batch's folder that could not be converted because their names hold a
+    // backslash; the report lists them too.
+    QStringList refusees;
     // Name counter: conversion k carries the number k. At exit, the anomaly-found flag.
     qint64 ctr = 0;
     // Folder of the chosen file, without the trailing backslash; the folder of a batch.

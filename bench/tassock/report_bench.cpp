@@ -1,8 +1,9 @@
-// The anomaly report that Tassock writes when its window closes, timed against a large folder:
-// N conversions recorded, c:\windows\temp holding M GIF names. A quarter of the conversions have
-// no output, a quarter only an output older than their start, the rest a fresh one; the other
-// names of the folder belong to nobody. Prints the time of the whole report, and apart that of
-// two frame services that also go through the whole folder (the report itself reads it once,
+// The check behind the anomaly report that Tassock writes when its window closes, timed against
+// a large folder: N conversions recorded, c:\windows\temp holding M GIF names. A quarter of the
+// conversions have no output, a quarter only an output older than their start, the rest a fresh
+// one; the other names of the folder belong to nobody. Prints the time of finding the missing
+// outputs (the report's work on the folder; writing its lines is not timed), and apart that of
+// two frame services that also go through the whole folder (the check itself reads it once,
 // with neither): the folder listing of a batch, and finding that a new name has no other-case
 // twin. Medians of a few runs, for three sizes so that the growth shows.
 //
@@ -11,9 +12,8 @@
 #include "frame/folder_listing.h"
 #include "frame/paths.h"
 #include "frame/program.h"
-#include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
-#include "tassock/form1.h"
+#include "tassock/missing_outputs.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -28,29 +28,6 @@
 #include <vector>
 
 namespace {
-
-// A Tassock window whose run is made up rather than clicked through.
-class LongRun : public Form1 {
-public:
-    LongRun(frame::Platform& platform, qsizetype conversions, frame::files::FileTime started)
-        : Form1(platform), conversions_(conversions), started_(started) {}
-
-protected:
-    // The window's own Load step (which takes the run's lock), then the made-up run.
-    void load() override {
-        Form1::load();
-        ctli = conversions_;
-        for (qsizetype k = 1; k <= conversions_; ++k) {
-            sources.append(QStringLiteral("d:\\images\\dossier %1\\photo_%1.gif").arg(k));
-            cibles.append(QStringLiteral("c:\\windows\\temp\\%1photo_.gif").arg(k));
-            debuts.push_back(started_);
-        }
-    }
-
-private:
-    qsizetype conversions_;
-    frame::files::FileTime started_;
-};
 
 void touch(const QByteArray& path, time_t when) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -80,6 +57,12 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
         touch(temp + QByteArray::number(k) + "photo_.gif", hourAgo);
     }
     const frame::files::FileTime started = frame::files::fileClockNow();
+    QStringList outputs;
+    for (qsizetype k = 1; k <= conversions; ++k) {
+        outputs.append(QStringLiteral("c:\\windows\\temp\\%1photo_.gif").arg(k));
+    }
+    const std::vector<frame::files::FileTime> starts(static_cast<std::size_t>(conversions),
+                                                     started);
     qsizetype written = 0;
     for (qsizetype k = 1; k <= conversions; ++k) {
         if (k % 4 == 1 || k % 4 == 3) { // fresh outputs, some of them in capitals
@@ -92,10 +75,10 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
         touch(temp + "autre_" + QByteArray::number(other) + ".gif", 0);
     }
 
-    frame::testing::FakePlatform platform;
     std::vector<double> reports;
     std::vector<double> listings;
     std::vector<double> lookups;
+    std::vector<qsizetype> missing;
     for (int run = 0; run < repetitions; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -119,20 +102,14 @@ void measure(qsizetype conversions, qsizetype names, int repetitions) {
         frame::paths::toNative(QStringLiteral("c:\\windows\\temp\\GifGif.txt"));
         lookups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
 
-        LongRun window(platform, conversions, started);
-        window.start();
         timer.restart();
-        window.close();
+        missing = tassock::missingOutputs(QStringLiteral("c:\\windows\\temp"), outputs, starts);
         reports.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    QFile list(QFile::decodeName(temp) + QStringLiteral("GifGif.txt"));
-    list.open(QIODevice::ReadOnly);
-    const qsizetype lines = list.readAll().count('\n');
-    std::printf("%6lld conversions, %7lld names: report %6.1f ms; apart: listing %6.1f ms, "
-                "new name %6.1f ms; %lld lines, %d beep(s)\n",
+    std::printf("%6lld conversions, %7lld names: check %6.1f ms; apart: listing %6.1f ms, "
+                "new name %6.1f ms; %zu missing\n",
                 static_cast<long long>(conversions), static_cast<long long>(names), median(reports),
-                median(listings), median(lookups), static_cast<long long>(lines),
-                platform.beeps() / repetitions);
+                median(listings), median(lookups), missing.size());
 }
 
 } // namespace

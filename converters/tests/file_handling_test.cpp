@@ -279,9 +279,9 @@ RunResult run_unprivileged(const std::string& converter, const std::vector<std::
 }
 
 TEST(BadInput, AnUnwritableFolderIsReportedUnderTheOutputsName) {
-    if (geteuid() == 0 && access("/usr/bin/setpriv", X_OK) != 0) {
-        GTEST_SKIP() << "root writes in any folder, and setpriv is missing to run as nobody";
-    }
+    // Root writes in any folder: then the converter runs as nobody, through setpriv.
+    ASSERT_TRUE(geteuid() != 0 || access("/usr/bin/setpriv", X_OK) == 0)
+        << "setpriv is missing (package util-linux)";
     TemporaryFolder folder;
     write_gif(small_gif(), folder / "photo.gif");
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read |
@@ -409,9 +409,7 @@ TEST(CommandLine, TheQualityIsGivenOnceAndTheHelpSaysWhatIsDone) {
 
 // A batch on every core gives the same files, names, messages and status as on one core.
 TEST(Batch, EveryCoreGivesWhatOneCoreGives) {
-    if (access("/usr/bin/taskset", X_OK) != 0) {
-        GTEST_SKIP() << "taskset is missing";
-    }
+    ASSERT_EQ(access("/usr/bin/taskset", X_OK), 0) << "taskset is missing (package util-linux)";
     const auto fill = [](const TemporaryFolder& folder) {
         for (int number = 0; number < 24; ++number) {
             GifFixture gif = small_gif();

@@ -8,7 +8,7 @@
 namespace converters_test {
 namespace {
 
-// ImageMagick, an independent WPG reader; empty when the machine has none.
+// ImageMagick, an independent WPG reader (installed by scripts/install-deps); empty when missing.
 std::string image_magick() {
     for (const char* folder : {"/usr/bin", "/usr/local/bin", "/bin"}) {
         const std::string path = std::string(folder) + "/convert";
@@ -60,9 +60,8 @@ GifFixture bands() {
 
 TEST(Gif2wpg, BlackStaysBlackWhiteStaysWhiteAndGreyIsDithered) {
     const std::string convert = image_magick();
-    if (convert.empty()) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
-    }
+    ASSERT_FALSE(convert.empty()) << "ImageMagick's convert is missing (scripts/install-deps "
+                                     "installs the package imagemagick)";
     TemporaryFolder folder;
     write_gif(bands(), folder / "bands.gif");
     const RunResult result = run(GIF2WPG, {"bands.gif"}, folder.path());
@@ -91,9 +90,8 @@ TEST(Gif2wpg, BlackStaysBlackWhiteStaysWhiteAndGreyIsDithered) {
 
 TEST(Gif2wpg, ALargeNoisyPictureNeedsTheLongRecordLength) {
     const std::string convert = image_magick();
-    if (convert.empty()) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
-    }
+    ASSERT_FALSE(convert.empty()) << "ImageMagick's convert is missing (scripts/install-deps "
+                                     "installs the package imagemagick)";
     TemporaryFolder folder;
     GifFixture gif{601, 500, spread_palette(256), {patterned_frame(0, 0, 601, 500, 256)}};
     write_gif(gif, folder / "noisy.gif");
