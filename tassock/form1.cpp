@@ -1,11 +1,10 @@
 #include "tassock/form1.h"
 
-#include "tassock/missing_outputs.h"
-
 #include "frame/files.h"
 #include "frame/native_name.h"
 #include "frame/text.h"
 #include "frame/text_file.h"
+#include "tassock/missing_outputs.h"
 
 #include <QCheckBox>
 #include <QLabel>
