@@ -1,6 +1,6 @@
 # Declares one of the four programs, all built alike: its window (Form1) as a library with its
 # icons compiled in, the program itself, installed beside the converters, and its tests (those
-# of its window, and its start where no display can be opened).
+# of its window, its start where no display can be opened, and its command line).
 #
 #   convimages_program(NAME ravelin OUTPUT Ravelin
 #                      ICONS icons/ravelin-32.xpm icons/ravelin-16.xpm
@@ -29,6 +29,9 @@ function(convimages_program)
   install(TARGETS ${name} RUNTIME DESTINATION ${CONVIMAGES_INSTALL_DIR})
   add_test(NAME ${name}.no_display
            COMMAND ${PROJECT_SOURCE_DIR}/tests/no_display $<TARGET_FILE:${name}>)
+  add_test(NAME ${name}.command_line
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/command_line $<TARGET_FILE:${name}>
+                   ${PROGRAM_OUTPUT} ${PROJECT_VERSION})
 
   add_executable(${name}_tests tests/form1_test.cpp)
   target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing ${PROGRAM_TEST_LIBRARIES})

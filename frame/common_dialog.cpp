@@ -1,11 +1,13 @@
 #include "frame/common_dialog.h"
 
 #include "frame/failure.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/platform.h"
 #include "frame/text.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace frame {
@@ -14,7 +16,11 @@ CommonDialog::CommonDialog(Platform& platform, QWidget* owner)
     : platform_(platform), owner_(owner) {}
 
 bool CommonDialog::showOpen() {
-    const std::optional<QString> chosen = platform_.chooseFile(owner_, filter_, fileName_);
+    answeredGiven_ = !given_.isEmpty();
+    const std::optional<QString> chosen = answeredGiven_
+                                              ? std::optional<QString>(given_)
+                                              : platform_.chooseFile(owner_, filter_, fileName_);
+    given_.clear();
     if (!chosen) {
         return false;
     }
@@ -26,6 +32,32 @@ bool CommonDialog::showOpen() {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir le dossier"), folder);
     }
     return true;
+}
+
+void CommonDialog::giveFile(const QString& nativePath) {
+    given_.clear();
+    const QString shown = paths::readableName(nativePath);
+    struct stat status {};
+    if (::stat(paths::encodeName(nativePath).constData(), &status) != 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir"), shown);
+    }
+    // The dialog chooses files only: a folder, a pipe or a device is no picture to convert, and
+    // a pipe would keep a converter waiting.
+    if (!S_ISREG(status.st_mode)) {
+        throw Failure(EINVAL,
+                      QStringLiteral("« %1 » n'est pas un fichier ordinaire : seul un fichier "
+                                     "peut être ouvert.")
+                          .arg(shown));
+    }
+    given_ = dialogPath(nativePath);
+}
+
+QString dialogPath(const QString& nativePath) {
+    QString path = paths::toWindows(nativePath);
+    if (path.size() >= 2 && path[1] == QLatin1Char(':')) {
+        path[0] = path[0].toUpper();
+    }
+    return path;
 }
 
 } // namespace frame

@@ -24,11 +24,30 @@ public:
     // Shows the dialog, modal. Returns whether a file was chosen.
     bool showOpen();
 
+    // A file given to the program instead of chosen (on its command line, or dropped on its
+    // window), as a native absolute path: the next showOpen answers with it at once, without
+    // showing itself, as if the user had chosen it there. Throws a Failure saying why when the
+    // dialog could not have given that file: it is missing, it is no regular file, or its path
+    // cannot be written in the Windows form.
+    void giveFile(const QString& nativePath);
+    // The given file in the Windows form, until showOpen has answered with it; else empty.
+    const QString& givenFile() const { return given_; }
+    // Drops a given file that no showOpen has answered with.
+    void forgetGivenFile() { given_.clear(); }
+    // Whether the last showOpen answered with a given file rather than the user's choice.
+    bool answeredGivenFile() const { return answeredGiven_; }
+
 private:
     Platform& platform_;
     QWidget* owner_;
     QString filter_;
     QString fileName_;
+    QString given_;
+    bool answeredGiven_ = false;
 };
+
+// A native path as the dialog gives it: the Windows form, naming a drive as Windows does, in
+// capitals ("C:\Images\chat.gif").
+QString dialogPath(const QString& nativePath);
 
 } // namespace frame

@@ -1,13 +1,17 @@
 #include "frame/form.h"
 
+#include "frame/native_name.h"
 #include "frame/paths.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 namespace frame {
@@ -140,6 +144,85 @@ void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
         }
         previous = widget;
     }
+}
+
+void Form::setOpenButton(QAbstractButton* button, CommonDialog& dialog) {
+    openButton_ = button;
+    openDialog_ = &dialog;
+    openCaption_ = button->text();
+    setAcceptDrops(true);
+}
+
+void Form::openGivenFile(const QString& nativePath) {
+    if (openButton_ == nullptr) {
+        return;
+    }
+    const QString shown = paths::readableName(nativePath);
+    if (stepsRunning_ > 0) {
+        // A drop while the window waits on a converter or shows a box of its own.
+        platform_.showError(this, QStringLiteral("« %1 » n'est pas ouvert : le programme est "
+                                                 "occupé. Déposez-le de nouveau dans un instant.")
+                                      .arg(shown));
+        return;
+    }
+    if (openButton_->text() != openCaption_) {
+        platform_.showError(this,
+                            QStringLiteral("« %1 » n'est pas ouvert : un dossier est en cours "
+                                           "de conversion, finissez-le avec « %2 ».")
+                                .arg(shown, QString(openButton_->text()).remove('&')));
+        return;
+    }
+    guarded([this, &nativePath] {
+        openDialog_->giveFile(nativePath);
+        if (takesGivenFile(openDialog_->givenFile())) {
+            openButton_->click();
+        }
+        openDialog_->forgetGivenFile();
+    });
+}
+
+// Files from a file manager. Taken as a copy, never a move: the file stays where it lies.
+void Form::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> files = event->mimeData()->urls();
+    const bool local =
+        !files.isEmpty() && std::all_of(files.begin(), files.end(),
+                                        [](const QUrl& file) { return file.isLocalFile(); });
+    if (openButton_ != nullptr && local && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void Form::dropEvent(QDropEvent* event) {
+    if (openButton_ == nullptr || !(event->possibleActions() & Qt::CopyAction)) {
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drop ends before the file is opened, so that the program it came from goes on.
+    const QList<QUrl> files = event->mimeData()->urls();
+    QMetaObject::invokeMethod(
+        this, [this, files] { openDropped(files); }, Qt::QueuedConnection);
+}
+
+void Form::openDropped(const QList<QUrl>& files) {
+    if (files.size() != 1) {
+        platform_.showError(this,
+                            QStringLiteral("Un seul fichier à la fois : aucun des %1 fichiers "
+                                           "déposés n'est ouvert.")
+                                .arg(files.size()));
+        return;
+    }
+    const QUrl& file = files.constFirst();
+    if (!file.isLocalFile()) {
+        platform_.showError(this, QStringLiteral("« %1 » n'est pas un fichier de cet ordinateur : "
+                                                 "il n'est pas ouvert.")
+                                      .arg(file.toDisplayString()));
+        return;
+    }
+    // The path's own bytes, as the address carries them: a name that is not UTF-8 keeps them.
+    openGivenFile(paths::decodeName(
+        QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1())));
 }
 
 void Form::setDefaultButton(QPushButton* button) {

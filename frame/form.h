@@ -1,10 +1,14 @@
 #pragma once
 
+#include "frame/common_dialog.h"
 #include "frame/controls.h"
 #include "frame/failure.h"
 #include "frame/launch.h"
 #include "frame/platform.h"
 
+#include <QList>
+#include <QScopedValueRollback>
+#include <QUrl>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -47,6 +51,12 @@ public:
 
     bool isUnloaded() const { return unloaded_; }
 
+    // Opens a file given to the program (native absolute path), on its command line or dropped
+    // on the window, as the open button does when that file is chosen in the dialog. A file the
+    // dialog could not have given is refused with a message, and so is any file while the
+    // button is not opening files (a folder batch runs) or while a click is being handled.
+    void openGivenFile(const QString& nativePath);
+
 protected:
     virtual void load() {}
     virtual void unload() {}
@@ -69,6 +79,14 @@ protected:
         dress(widget, name, place, look);
         return widget;
     }
+
+    // The button that opens a file through this dialog, while it shows the caption it has now.
+    // A given file presses it, the dialog answering with that file; the window then takes a
+    // file dropped on it.
+    void setOpenButton(QAbstractButton* button, CommonDialog& dialog);
+    // Asked just before the open button is pressed with a given file (Windows form): whether
+    // the program takes it. A program may set itself up for that file here, or refuse it.
+    virtual bool takesGivenFile(const QString& /*chosen*/) { return true; }
 
     void setFocusOrder(std::initializer_list<QWidget*> order);
     // Enter presses this button when the focus is on a control that is not a button; on a
@@ -98,13 +116,17 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void dress(QWidget* widget, const char* name, const Place& place, const Look& look);
     void connectClick(QAbstractButton* button, std::function<void()> slot);
     void showUnhandled(const QString& description, int number);
+    void openDropped(const QList<QUrl>& files);
 
     template <class Step> void guarded(Step&& step) {
+        const QScopedValueRollback<int> running(stepsRunning_, stepsRunning_ + 1);
         try {
             step();
         } catch (const Failure& failure) {
@@ -119,6 +141,11 @@ private:
     Platform& platform_;
     std::vector<QWidget*> focusOrder_;
     QPushButton* defaultButton_ = nullptr;
+    QAbstractButton* openButton_ = nullptr;
+    CommonDialog* openDialog_ = nullptr;
+    QString openCaption_;
+    // Steps and click handlers under way: a given file waits for none of them.
+    int stepsRunning_ = 0;
     bool unloaded_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "frame/flat_style.h"
 #include "frame/launch.h"
+#include "frame/native_name.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -10,6 +11,15 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifndef CONVIMAGES_VERSION
+#define CONVIMAGES_VERSION "0"
+#endif
 
 namespace frame {
 
@@ -38,7 +48,84 @@ void watchOpening(QtMsgType type, const QMessageLogContext& context, const QStri
     qtHandler(type, context, message);
 }
 
+// The name the program was started under, for its messages: "ravelin" through its launcher.
+std::string startedAs(const ProgramInfo& program, int argc, char** argv) {
+    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') {
+        return program.name;
+    }
+    const char* slash = std::strrchr(argv[0], '/');
+    return slash != nullptr ? slash + 1 : argv[0];
+}
+
+void printHelp(const ProgramInfo& program, const std::string& command) {
+    std::printf(
+        "Utilisation : %s [FICHIER]\n\n"
+        "%s\n\n"
+        "Sans FICHIER, la fenêtre s'ouvre et attend « Ouvrir ». Avec FICHIER, elle s'ouvre\n"
+        "et le convertit comme s'il avait été choisi après « Ouvrir » ; un fichier déposé\n"
+        "sur la fenêtre l'est de même.\n\n"
+        "Options :\n"
+        "  --help     affiche cette aide\n"
+        "  --version  affiche la version\n"
+        "  --         ce qui suit est un nom de fichier, même s'il commence par -\n",
+        command.c_str(), program.about);
+}
+
+int usageError(const std::string& command, const std::string& problem) {
+    std::fprintf(stderr, "%s : %s (%s --help pour l'aide)\n", command.c_str(), problem.c_str(),
+                 command.c_str());
+    return 2;
+}
+
 } // namespace
+
+CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
+    const std::string command = startedAs(program, argc, argv);
+    std::vector<std::string> files;
+    std::string unknown;
+    bool help = false;
+    bool version = false;
+    bool options = true;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--help") {
+            help = true;
+        } else if (options && argument == "--version") {
+            version = true;
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            if (unknown.empty()) {
+                unknown = argument;
+            }
+        } else if (!argument.empty()) {
+            // An empty argument names no file, as in the converters.
+            files.push_back(argument);
+        }
+    }
+    CommandLine line;
+    if (help) {
+        printHelp(program, command);
+        line.exitStatus = 0;
+    } else if (version) {
+        std::printf("%s %s\n", program.name, CONVIMAGES_VERSION);
+        line.exitStatus = 0;
+    } else if (!unknown.empty()) {
+        line.exitStatus = usageError(command, "option inconnue « " + unknown + " »");
+    } else if (files.size() > 1) {
+        line.exitStatus = usageError(command, "un seul fichier à la fois, et non " +
+                                                  std::to_string(files.size()));
+    } else if (files.size() == 1) {
+        // Relative to the folder the program was started in, by its bytes.
+        std::error_code error;
+        const std::filesystem::path path =
+            files.front().front() == '/' ? std::filesystem::path(files.front())
+                                         : std::filesystem::current_path(error) / files.front();
+        line.file = paths::decodeName(QByteArrayView(path.lexically_normal().native()));
+    }
+    std::fflush(stdout);
+    return line;
+}
 
 std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     starting = argc > 0 ? argv[0] : "le programme";
@@ -50,6 +137,15 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
     }
     platformMessages.clear();
     return app;
+}
+
+void nameApplication(const ProgramInfo& program) {
+    // On X11 the window class is the application's name; a launcher's lower-case name would
+    // otherwise give it.
+    QCoreApplication::setApplicationName(QString::fromLatin1(program.name));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CONVIMAGES_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("convimages-") +
+                                        QString::fromLatin1(program.name).toLower());
 }
 
 void setUpApplication(QApplication& app) {

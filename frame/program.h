@@ -3,28 +3,66 @@
 #include "frame/qt_platform.h"
 
 #include <QApplication>
+#include <QString>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace frame {
+
+// What a program says of itself: its name, the binary's, which the window system and the
+// desktop know it by ("Ravelin"), and in French what it does, for --help.
+struct ProgramInfo {
+    const char* name;
+    const char* about;
+};
+
+// A program's command line: nothing, or one file (a native path, made absolute from the current
+// folder, its bytes kept), which the window opens once shown. --help and --version are answered
+// on standard output and a usage error in one line on standard error; then the program ends
+// with exitStatus and shows no window.
+struct CommandLine {
+    std::optional<QString> file;
+    std::optional<int> exitStatus;
+};
+CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv);
 
 // What every program and the tests set up once: the style that honours the controls' colours,
 // French texts in Qt's own dialogs, and the reaping of ended converters.
 void setUpApplication(QApplication& app);
 
+// The program's names for the desktop: the window class of its windows, its desktop entry
+// (convimages-<name in lower case>.desktop) and its version.
+void nameApplication(const ProgramInfo& program);
+
 // Makes the program's QApplication. Where no display can be opened, the program says so in one
 // French line and ends with status 1, instead of Qt's abort.
 std::unique_ptr<QApplication> openDisplay(int& argc, char** argv);
 
-// Starts a program: creates its main window, runs the Load step, shows the window and
-// dispatches events until the window is unloaded. The programs take no arguments of their own.
-template <class MainWindow> int runProgram(int argc, char** argv) {
-    const std::unique_ptr<QApplication> app = openDisplay(argc, argv);
+// Starts a program: reads its command line, creates its main window, runs the Load step, shows
+// the window, opens the file given on the command line, and dispatches events until the window
+// is unloaded.
+template <class MainWindow> int runProgram(const ProgramInfo& program, int argc, char** argv) {
+    const CommandLine line = readCommandLine(program, argc, argv);
+    if (line.exitStatus) {
+        return *line.exitStatus;
+    }
+    // Qt sees the program's name alone: no file name is ever taken for one of Qt's options.
+    int qtArguments = argc > 0 ? 1 : 0;
+    const std::unique_ptr<QApplication> app = openDisplay(qtArguments, argv);
     setUpApplication(*app);
+    nameApplication(program);
     QtPlatform platform;
     MainWindow window(platform);
     window.start();
     // A program whose Load step refused to run ends without showing its window.
-    return window.isUnloaded() ? 1 : QApplication::exec();
+    if (window.isUnloaded()) {
+        return 1;
+    }
+    if (line.file) {
+        QTimer::singleShot(0, &window, [&window, &line] { window.openGivenFile(*line.file); });
+    }
+    return QApplication::exec();
 }
 
 } // namespace frame

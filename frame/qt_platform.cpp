@@ -1,5 +1,6 @@
 #include "frame/qt_platform.h"
 
+#include "frame/common_dialog.h"
 #include "frame/file_dialog.h"
 #include "frame/paths.h"
 
@@ -31,12 +32,7 @@ std::optional<QString> QtPlatform::chooseFile(QWidget* parent, const QString& fi
     if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty()) {
         return std::nullopt;
     }
-    QString chosen = paths::toWindows(dialog.chosenFile());
-    // The dialog names a drive as Windows does, in capitals: "C:\Images\chat.gif".
-    if (chosen.size() >= 2 && chosen[1] == QLatin1Char(':')) {
-        chosen[0] = chosen[0].toUpper();
-    }
-    return chosen;
+    return dialogPath(dialog.chosenFile());
 }
 
 void QtPlatform::beep() {

@@ -29,6 +29,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
+    setOpenButton(Command1, CommonDialog1);
 }
 
 void Form1::load() {

@@ -1,6 +1,7 @@
 #include "quorlen/form1.h"
 
 #include "frame/failure.h"
+#include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/text.h"
 
@@ -71,6 +72,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
+    setOpenButton(Command1, CommonDialog1);
 }
 
 void Form1::load() {
@@ -79,6 +81,24 @@ void Form1::load() {
     Option1->setChecked(true);
     Option2->setChecked(false);
     Slider1->setValue(75);
+}
+
+// A given file chooses the conversion by its extension, as the user chooses the option before
+// picking the file.
+bool Form1::takesGivenFile(const QString& chosen) {
+    if (chosen.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)) {
+        Option1->setChecked(true);
+        return true;
+    }
+    if (chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
+        chosen.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive)) {
+        Option2->setChecked(true);
+        return true;
+    }
+    platform().showError(this, QStringLiteral("« %1 » n'est ni un GIF (.gif) ni un JPEG (.jpg, "
+                                              ".jpeg) : Quorlen ne le convertit pas.")
+                                   .arg(frame::paths::readableName(chosen)));
+    return false;
 }
 
 void Form1::Command1_Click() {
@@ -131,7 +151,8 @@ void Form1::Command1_Click() {
         onFailure.run([&] { copieFaite = frame::files::copyToNewFile(choisi, cible); });
     }
 
-    if (Option3->isChecked()) {
+    // A file given to the program is one file, also under « Multifichier ».
+    if (Option3->isChecked() && !CommonDialog1.answeredGivenFile()) {
         fichier = QLatin1Char('*') + frame::rightPart(fichier, 4);
     }
 

@@ -28,6 +28,7 @@ public:
 protected:
     void load() override;
     void unload() override;
+    bool takesGivenFile(const QString& chosen) override;
 
 private:
     void Command1_Click();

@@ -83,6 +83,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
     setDefaultButton(Command1);
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
+    setOpenButton(Command1, CommonDialog1);
 }
 
 void Form1::load() {
@@ -142,6 +143,12 @@ void Form1::unload() {
     frame::files::deleteIfUnchanged(errorList, *madeList);
 }
 
+// A run that refused to start takes no file: its window says why, and only a press of Open,
+// once the user has read it, ends the run.
+bool Form1::takesGivenFile(const QString& /*chosen*/) {
+    return aiger == 0;
+}
+
 void Form1::Command1_Click() {
     if (aiger != 0) {
         quit();
@@ -158,7 +165,8 @@ void Form1::Command1_Click() {
     if (!CommonDialog1.showOpen()) {
         return;
     }
-    if (Check1->isChecked()) {
+    // A file given to the program is one file, whatever Check1 says.
+    if (Check1->isChecked() && !CommonDialog1.answeredGivenFile()) {
         startBatch();
         return;
     }

@@ -67,6 +67,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
+    setOpenButton(Command1, CommonDialog1);
 }
 
 void Form1::load() {
@@ -105,7 +106,8 @@ void Form1::Command1_Click() {
             return;
         }
         chemin = frame::leftPart(source, separateur - 1);
-        if (!Check1->isChecked()) {
+        // A file given to the program is one file, whatever Check1 says.
+        if (!Check1->isChecked() || CommonDialog1.answeredGivenFile()) {
             convertir();
             return;
         }

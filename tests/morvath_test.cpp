@@ -81,4 +81,21 @@ TEST_F(MorvathNothingLost, LinksOddNamesAndCaseTwins) {
     EXPECT_EQ(suite::contentOf(suite::nativeEntry(folder, "\xef\xbf\xbd.wpg")), "<missing>");
 }
 
+// A file given on the command line, its name not UTF-8, is converted by its own bytes beside
+// it, and nothing else changes.
+TEST_F(MorvathNothingLost, AGivenFileIsConvertedByItsOwnBytes) {
+    suite::writeTrickyFiles(folder);
+    takeSnapshot();
+    {
+        Form1 form(platform);
+        form.start();
+        form.openGivenFile(suite::nativeEntry(folder, "\xe9t\xe9.gif"));
+        frame::testing::waitForConverters();
+        form.quit();
+    }
+    expectNothingLost();
+    EXPECT_TRUE(isWpg(suite::nativeEntry(folder, "\xe9t\xe9.wpg")));
+    EXPECT_TRUE(platform.dialogShowings().empty());
+}
+
 } // namespace

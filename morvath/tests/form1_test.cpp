@@ -1,3 +1,4 @@
+#include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -207,6 +209,23 @@ TEST_F(Morvath, OnlyTheLastPressReportsInText1) {
     frame::testing::waitForConverters();
     frame::testing::processEventsUntil([] { return false; }, 500);
     EXPECT_EQ(text1()->text(), "Résultat en " + frame::paths::toWindows(sandbox.root() + "/vite"));
+}
+
+// A file given on the command line or dropped on the window is converted as if chosen after
+// Open; a name that is not UTF-8 reaches the converter with its own bytes.
+TEST_F(Morvath, AGivenFileIsConvertedAsIfChosenAfterOpen) {
+    sandbox.installRecorder("Gif2wpg.exe");
+    const QString folder = sandbox.makeFolder("images");
+    const QByteArray bytes = folder.toUtf8() + "/\xe9t\xe9.gif";
+    const QString native = frame::paths::decodeName(bytes);
+    frame::testing::writeNativeFile(native, "GIF");
+    form->openGivenFile(native);
+    EXPECT_EQ(text1()->text(), "Résultat en " + frame::paths::toWindows(folder));
+    EXPECT_TRUE(platform.dialogShowings().empty());
+    ASSERT_EQ(sandbox.calls("Gif2wpg.exe").size(), 1u);
+    EXPECT_TRUE(frame::testing::readNativeFile(sandbox.programFolderNative() + "/Gif2wpg.exe.calls")
+                    .contains('\0' + bytes + '\0'));
+    ::unlink(bytes.constData());
 }
 
 } // namespace

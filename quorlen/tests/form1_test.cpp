@@ -576,4 +576,45 @@ TEST(Quorlen, RealConvertersWriteBesideTheChosenFile) {
               (QStringList{"Gif2Jpg.exe", "Jpg2Gif.exe"}));
 }
 
+// A given file chooses the conversion by its extension, whatever option was on, and is one file
+// also under « Multifichier »; the real converters write beside it. Any other file is refused
+// aloud.
+TEST(Quorlen, AGivenFileChoosesTheConversionByItsExtension) {
+    Session run;
+    installConverter(run, GIF2JPG, "Gif2Jpg.exe");
+    installConverter(run, JPG2GIF, "Jpg2Gif.exe");
+    const QString images = run.sandbox.makeFolder("images");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(images + "/photo.JPEG", "JPEG"));
+    ASSERT_TRUE(picture.save(images + "/autre.jpg", "JPEG"));
+    run.child<QRadioButton>("Option3")->click();
+
+    run.form->openGivenFile(images + "/photo.JPEG");
+    EXPECT_TRUE(run.child<QRadioButton>("Option2")->isChecked());
+    EXPECT_EQ(run.lastCommandLine(), run.sandbox.programFolder() + "\\Jpg2Gif.exe  photo.JPEG");
+    frame::testing::waitForConverters();
+    EXPECT_EQ(QImage(images + "/photo.gif").size(), QSize(64, 48));
+    EXPECT_FALSE(QFile::exists(images + "/autre.gif"));
+
+    run.child<QSlider>("Slider1")->setValue(20);
+    run.form->openGivenFile(images + "/photo.gif");
+    EXPECT_TRUE(run.child<QRadioButton>("Option1")->isChecked());
+    EXPECT_EQ(run.lastCommandLine(), run.sandbox.programFolder() + "\\Gif2Jpg.exe -q20 photo.gif");
+    frame::testing::waitForConverters();
+    EXPECT_EQ(QImage(images + "/photo.jpg").size(), QSize(64, 48));
+    EXPECT_TRUE(run.platform.dialogShowings().empty());
+    EXPECT_TRUE(run.platform.errors().isEmpty());
+
+    run.sandbox.writeFile("images/notes.png", "PNG");
+    run.form->openGivenFile(images + "/notes.png");
+    ASSERT_EQ(run.platform.errors().size(), 1);
+    EXPECT_EQ(run.platform.errors()[0],
+              "« " + frame::paths::toWindows(images) +
+                  "\\notes.png » n'est ni un GIF (.gif) ni un JPEG (.jpg, .jpeg) : Quorlen ne le "
+                  "convertit pas.");
+    EXPECT_TRUE(run.child<QRadioButton>("Option1")->isChecked());
+    EXPECT_TRUE(run.platform.dialogShowings().empty());
+}
+
 } // namespace

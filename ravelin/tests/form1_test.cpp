@@ -723,4 +723,42 @@ TEST_F(Ravelin, AFullDiskAtStartIsToldAndLeavesNoFolderBehind) {
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
 }
 
+// A file given on the command line or dropped on the window is converted as if chosen after
+// Open, with the real Gif2bmp.exe: one file, even with Check1 ticked.
+TEST_F(Ravelin, AGivenFileIsConvertedAsIfChosenAfterOpen) {
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(GIF2BMP), sandbox.programFolderNative() + "/Gif2bmp.exe"));
+    startProgram();
+    const QString gif = sandbox.makeFolder("mes images") + "/chat noir.gif";
+    writeGif(gif, 64, 48);
+    writeGif(sandbox.root() + "/mes images/autre.gif", 8, 8);
+    child<QCheckBox>("Check1")->setChecked(true);
+
+    form->openGivenFile(gif);
+    EXPECT_TRUE(platform.dialogShowings().empty());
+    EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+    EXPECT_EQ(text("Text4"), "chat noir");
+    EXPECT_EQ(text("Text2"), "  L = 68");
+    EXPECT_EQ(QImage(outputFolder() + "/chat noir.bmp").size(), QSize(64, 48));
+    EXPECT_FALSE(QFile::exists(outputFolder() + "/autre.bmp"));
+    EXPECT_FALSE(shown("Text1"));
+}
+
+// A run that refused to start takes no given file: its window stays to say why, and only the
+// user's press of Open ends it.
+TEST_F(Ravelin, ARunThatRefusedToStartTakesNoGivenFile) {
+    installConverter();
+    preparePicture(10, 10);
+    sandbox.writeFile(outputFolder().mid(sandbox.root().size() + 1) + "/GifBmp.txt", "old list");
+    startProgram();
+    form->openGivenFile(sandbox.writeFile("chat.gif", "GIF89a"));
+    EXPECT_FALSE(form->isUnloaded());
+    EXPECT_TRUE(shown("Text6"));
+    EXPECT_FALSE(QFile::exists(outputFolder() + "/chat.bmp"));
+    EXPECT_FALSE(QFile::exists(workingCopy()));
+    EXPECT_TRUE(platform.errors().isEmpty());
+    pressOpen();
+    EXPECT_TRUE(form->isUnloaded());
+}
+
 } // namespace

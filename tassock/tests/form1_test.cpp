@@ -667,4 +667,33 @@ TEST_F(Tassock, SimplifiesWithTheRealConverter) {
     EXPECT_EQ(platform.beeps(), 1);
 }
 
+// A file given on the command line or dropped on the window is simplified as if chosen after
+// Open, with the real converter: one conversion, even with Check1 ticked.
+TEST_F(Tassock, AGivenFileIsOneConversionWhateverCheck1Says) {
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(SIMPLGIF), sandbox.programFolderNative() + "/simplgif.exe"));
+    QFile::setPermissions(sandbox.programFolderNative() + "/simplgif.exe",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString good = putFile("d:\\lot\\Ballon.gif");
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(complexGif());
+    file.close();
+    putFile("d:\\lot\\autre.gif");
+    check1()->setChecked(true);
+
+    form->openGivenFile(good);
+    frame::testing::waitForConverters();
+    EXPECT_TRUE(platform.dialogShowings().empty());
+    EXPECT_EQ(caption(), "&Ouvrir");
+    EXPECT_EQ(text("Text3")->text(), "Ballon");
+    EXPECT_TRUE(shown("Text1"));
+    QFile output(temp() + "/1Ballon.gif");
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(output.readAll().startsWith("GIF8"));
+    EXPECT_FALSE(QFile::exists(temp() + "/2autre.gif"));
+    quit();
+    EXPECT_EQ(report(), "(no report)");
+}
+
 } // namespace
