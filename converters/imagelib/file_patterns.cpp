@@ -28,9 +28,9 @@ std::vector<std::filesystem::path> expand_argument(const std::string& argument) 
     // Hidden names match only a pattern that begins with a dot, as in a shell; this also keeps
     // the converters' own temporary files out of a listing.
     std::vector<oslib::CaseFreeName> names;
-    if (const int error = oslib::matching_files(folder.string(), name_pattern,
-                                                oslib::HiddenNames::skipped, names)) {
-        throw Failure("impossible de lire le dossier : " + oslib::describe_error(error));
+    if (const int unread = oslib::matching_files(folder.string(), name_pattern,
+                                                 oslib::HiddenNames::skipped, names)) {
+        throw Failure("impossible de lire le dossier : " + oslib::describe_error(unread));
     }
     if (names.empty()) {
         throw Failure("aucun fichier ne correspond à ce motif");
