@@ -34,6 +34,19 @@ void drawOutline(QPainter* painter, const QRect& r) {
     painter->drawRect(r.adjusted(0, 0, -1, -1));
 }
 
+// The outline of a rectangle in dots one pixel of the window wide, one pixel apart, at any
+// scale of the screen.
+void drawDottedOutline(QPainter* painter, const QRect& r, const QColor& colour) {
+    for (int x = r.left(); x <= r.right(); x += 2) {
+        painter->fillRect(x, r.top(), 1, 1, colour);
+        painter->fillRect(x, r.bottom(), 1, 1, colour);
+    }
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        painter->fillRect(r.left(), y, 1, 1, colour);
+        painter->fillRect(r.right(), y, 1, 1, colour);
+    }
+}
+
 } // namespace
 
 FlatStyle::FlatStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -79,14 +92,7 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* option, 
     proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
 
     if (button->state & State_HasFocus) {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        QPen dotted(palette.buttonText().color(), 0);
-        dotted.setDashPattern({1, 1});
-        painter->setPen(dotted);
-        painter->setBrush(Qt::NoBrush);
-        drawOutline(painter, face.adjusted(4, 4, -4, -4));
-        painter->restore();
+        drawDottedOutline(painter, face.adjusted(4, 4, -4, -4), palette.buttonText().color());
     }
 }
 
