@@ -93,6 +93,13 @@ void TextBox::setText(const QString& text) {
     setPlainText(shown);
 }
 
+int TextBox::lineRoom() const {
+    // Without scroll bars the text area is the box less its border, also before it is shown;
+    // the caret stands after the last character and takes a pixel of its own.
+    const int margin = static_cast<int>(document()->documentMargin());
+    return contentsRect().width() - 2 * margin - 1;
+}
+
 void TextBox::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !multiLine_) {

@@ -52,6 +52,8 @@ public:
     QString text() const;
     void setText(const QString& text);
     bool isMultiLine() const { return multiLine_; }
+    // The width in pixels that a line of text has in sight, the caret after it included.
+    int lineRoom() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

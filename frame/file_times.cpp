@@ -3,6 +3,7 @@
 #include "frame/failure.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
+#include "oslib/folder_reader.h"
 #include "oslib/name_pattern.h"
 
 #include <bit>
@@ -298,17 +299,16 @@ std::optional<FileTime> FolderTimes::of(const QString& name) const {
 }
 
 NameTimes FolderTimes::latest(const QString& pattern, const QList<QStringView>& names) const {
-    // A reading of its own, from the start of the folder already open.
-    const int reading = ::openat(descriptor_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(reading < 0 ? nullptr : ::fdopendir(reading),
-                                                  &::closedir);
-    if (!dir) {
-        const int number = errno;
-        if (reading >= 0) {
-            ::close(reading);
+    // A reading of its own, from the start of the folder already open; hidden names are left
+    // out, as the listing leaves them.
+    oslib::FolderReader reader(descriptor_, oslib::HiddenNames::skipped);
+    const auto failIfUnread = [this, &reader] {
+        if (reader.error() != 0) {
+            throw Failure::fromErrno(reader.error(),
+                                     QStringLiteral("Impossible de lire le dossier"), folder_);
         }
-        throw Failure::fromErrno(number, QStringLiteral("Impossible de lire le dossier"), folder_);
-    }
+    };
+    failIfUnread();
     const oslib::NamePattern matching(paths::encodeName(pattern).toStdString());
     Slots sought(names, matching);
     // Of the entries that a name sought stands for, only what the listing gives is looked at: a
@@ -330,7 +330,7 @@ NameTimes FolderTimes::latest(const QString& pattern, const QList<QStringView>& 
     }
     std::vector<Candidate> batch;
     batch.reserve(Batches::size);
-    while (const dirent* entry = ::readdir(dir.get())) {
+    while (const dirent* entry = reader.next()) {
         if (entry->d_type != DT_REG && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
             continue;
         }
@@ -349,6 +349,7 @@ NameTimes FolderTimes::latest(const QString& pattern, const QList<QStringView>& 
     if (helper.joinable()) {
         helper.join();
     }
+    failIfUnread();
 
     std::vector<std::optional<FileTime>> latest(sought.count());
     for (const std::vector<Candidate>& looked : batches.all()) {

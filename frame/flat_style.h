@@ -5,7 +5,8 @@
 namespace frame {
 
 // The programs' style: Fusion, with push buttons painted flat in their face colour inside a
-// raised bevel of the system's light and shadow colours, sunken while pressed.
+// raised bevel of the system's light and shadow colours, sunken while pressed; the default button
+// framed in a darker line, the focused one marked by a dotted rectangle inside.
 class FlatStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -13,6 +14,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 } // namespace frame

@@ -12,8 +12,9 @@ namespace frame::files {
 
 // Listing of a folder by pattern, e.g. "\home\anne\Images\*.gif". The first call to first()
 // takes a snapshot: the regular files whose names match the pattern without regard to case,
-// sorted without regard to case. Each call to next() gives the following name; "" at the end.
-// Names carry no folder. A folder that cannot be read fails.
+// in the case-free order of oslib/name_pattern.h. Names that begin with a dot are hidden and
+// left out, as a shell's "*" leaves them (see oslib/folder_reader.h). Each call to next() gives
+// the following name; "" at the end. Names carry no folder. A folder that cannot be read fails.
 class FolderListing {
 public:
     QString first(const QString& pattern);
@@ -41,8 +42,8 @@ struct FolderEntry {
     QDateTime modified;
 };
 
-// Every entry of a folder given by its native path, "." and ".." left out, in the folder's own
-// order. A folder that cannot be read fails.
+// Every entry of a folder given by its native path, hidden names included, "." and ".." left
+// out, in the folder's own order. A folder that cannot be read fails.
 std::vector<FolderEntry> folderContents(const QString& nativeFolder);
 
 } // namespace frame::files

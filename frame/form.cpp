@@ -4,6 +4,7 @@
 #include "frame/paths.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QIcon>
@@ -228,6 +229,15 @@ void Form::openDropped(const QList<QUrl>& files) {
 void Form::setDefaultButton(QPushButton* button) {
     defaultButton_ = button;
     button->setDefault(true);
+    // The button that Enter presses is drawn as the default one: a focused button takes the
+    // mark (Qt moves it there and away again), and the default button has it back once the
+    // focus is on a control that is not a button.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == this) {
+            defaultButton_->setDefault(now == defaultButton_ ||
+                                       qobject_cast<QPushButton*>(now) == nullptr);
+        }
+    });
 }
 
 QString Form::workingFolder(const QString& program) {

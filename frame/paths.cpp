@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 #include "frame/native_name.h"
+#include "oslib/folder_reader.h"
 #include "oslib/name_pattern.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <memory>
 #include <optional>
 #include <string>
 #include <strings.h>
@@ -76,17 +76,14 @@ QString findEntry(const QString& folder, const QString& name) {
         return name;
     }
     // One pass over the folder's names, without looking at each file: folders may be large.
-    const QByteArray nativeFolder = encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeFolder.constData()), &::closedir);
-    if (!dir) {
-        return name;
-    }
+    // A name given in full is found, a hidden one too.
+    oslib::FolderReader reader(encodeName(folder).toStdString(), oslib::HiddenNames::included);
     // Two names in plain ASCII compare byte by byte; only the others need folding.
     const QByteArray wanted = encodeName(name);
     const bool wantedAscii = isAscii(wanted.constData());
     const oslib::CaseFreeName wantedFolded(wanted.toStdString());
     std::optional<std::string> best;
-    while (const dirent* entry = ::readdir(dir.get())) {
+    while (const dirent* entry = reader.next()) {
         if (wantedAscii && isAscii(entry->d_name) &&
             (std::strlen(entry->d_name) != static_cast<std::size_t>(wanted.size()) ||
              ::strcasecmp(entry->d_name, wanted.constData()) != 0)) {

@@ -1,5 +1,6 @@
 #include "morvath/form1.h"
 
+#include "frame/converter_failure.h"
 #include "frame/failure.h"
 #include "frame/native_name.h"
 #include "frame/text.h"
@@ -41,6 +42,7 @@ void Form1::Command1_Click() {
     delete surveillance;
     CommonDialog1.setFileName(QString());
     Text1->setText(QString());
+    Text1->setToolTip(QString());
     CommonDialog1.setFilter(QStringLiteral("Gif |*.gif"));
     CommonDialog1.showOpen();
     const QString chosen = CommonDialog1.fileName();
@@ -65,14 +67,18 @@ void Form1::Command1_Click() {
     Text1->setText(QStringLiteral("Résultat en ") + frame::paths::readableName(sourceFolder));
 
     // The converter has only started: the window goes on working, and a failure, when the
-    // converter ends with one, replaces the promise of a result.
+    // converter ends with one, replaces the promise of a result. The box shows the reason
+    // first, where it is read; its tooltip, the whole line.
     surveillance = new frame::ConverterWatch(
         *gif2wpg,
-        [this](const frame::Converter& ended) {
+        [this, chosen](const frame::Converter& ended) {
             if (!ended.succeeded()) {
+                const QString messages = ended.messages();
                 Text1->setText(
+                    frame::failureLine(*Text1, QStringLiteral("Échec : "), messages, chosen));
+                Text1->setToolTip(
                     QStringLiteral("Échec de la conversion : ") +
-                    QString(ended.messages()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+                    QString(messages).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed());
             }
         },
         this);

@@ -11,7 +11,8 @@ class QPushButton;
 
 // Morvath's window: converts a chosen GIF to a black-and-white WPG picture with Gif2wpg.exe and
 // tells in which folder the result lies, or which error kept the converter from starting. When
-// the converter then fails, Text1 says so with the converter's message.
+// the converter then fails, Text1 says so with the converter's reason first, the whole message
+// in its tooltip.
 class Form1 : public frame::Form {
     Q_OBJECT
 public:

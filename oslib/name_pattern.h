@@ -15,8 +15,9 @@ struct CaseFreeName {
     std::u32string folded;
 };
 
-// By the folded characters; names that differ only in case come in byte order, so that the
-// order never varies.
+// By the folded characters, a run of the digits 0 to 9 counting as one number ("2.gif" before
+// "10.gif", as a reader orders them); names that differ only in case or in the zeros before a
+// number come in byte order, so that the order never varies.
 bool operator<(const CaseFreeName& a, const CaseFreeName& b);
 
 // Sorts names without regard to case, as above.

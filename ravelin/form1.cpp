@@ -112,7 +112,9 @@ void Form1::load() {
         ct = 1;
         if (!madeFolder) {
             // The folder is there already (or cannot be made): it may hold an earlier run's
-            // pictures, so this run converts nothing and its first press of Open ends it.
+            // pictures, so this run converts nothing and its first press of Open ends it. The
+            // notice names the folder as the program does; its tooltip, as the system does.
+            Text6->setToolTip(frame::paths::readableName(frame::paths::toNative(outputFolder)));
             Text6->show();
             return;
         }

@@ -1,10 +1,10 @@
 #include "imagelib/file_patterns.h"
 
 #include "imagelib/failure.h"
-#include "oslib/name_pattern.h"
+#include "oslib/error_texts.h"
+#include "oslib/folder_reader.h"
 
 #include <string_view>
-#include <utility>
 
 namespace imagelib {
 
@@ -25,27 +25,20 @@ std::vector<std::filesystem::path> expand_argument(const std::string& argument) 
         return {path};
     }
     const std::filesystem::path folder = path.parent_path();
-    // Hidden names match only a pattern that starts with a dot, as in a shell; this also keeps
+    // Hidden names match only a pattern that begins with a dot, as in a shell; this also keeps
     // the converters' own temporary files out of a listing.
-    const bool hidden_wanted = name_pattern.starts_with('.');
-    const oslib::NamePattern matching(name_pattern);
-    std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
-        std::string name = entry.path().filename().string();
-        if ((hidden_wanted || !name.starts_with('.')) && entry.is_regular_file(error) &&
-            matching.matches(name)) {
-            names.push_back(std::move(name));
-        }
+    std::vector<oslib::CaseFreeName> names;
+    if (const int unread = oslib::matching_files(folder.string(), name_pattern,
+                                                 oslib::HiddenNames::skipped, names)) {
+        throw Failure("impossible de lire le dossier : " + oslib::describe_error(unread));
     }
     if (names.empty()) {
         throw Failure("aucun fichier ne correspond à ce motif");
     }
-    oslib::sort_ignoring_case(names);
     std::vector<std::filesystem::path> found;
     found.reserve(names.size());
-    for (const std::string& name : names) {
-        found.push_back(folder / name);
+    for (const oslib::CaseFreeName& name : names) {
+        found.push_back(folder / name.name);
     }
     return found;
 }

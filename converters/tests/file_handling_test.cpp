@@ -38,6 +38,29 @@ TEST(Patterns, MatchWithoutRegardToCaseInTheCurrentFolder) {
     EXPECT_TRUE(std::filesystem::exists(folder / "Un.wpg"));
 }
 
+// Names that begin with a dot are hidden from a pattern, as from a shell's "*", but converted
+// when given in full; the files of a pattern come in the order a reader expects.
+TEST(Patterns, SkipHiddenNamesAndFollowTheReadersOrder) {
+    TemporaryFolder folder;
+    write_gif(small_gif(), folder / ".x.gif");
+    write_gif(small_gif(), folder / "ok.gif");
+    for (const char* damaged : {"p10.gif", "P9.gif", "p1.gif"}) {
+        write_file(folder / damaged, "not a picture");
+    }
+    const RunResult all = run(GIF2JPG, {"*.gif"}, folder.path());
+    EXPECT_EQ(all.status, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "ok.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".x.jpg"));
+    const std::size_t p1 = all.errors.find("p1.gif");
+    const std::size_t p9 = all.errors.find("P9.gif");
+    const std::size_t p10 = all.errors.find("p10.gif");
+    ASSERT_NE(p10, std::string::npos) << all.errors;
+    EXPECT_TRUE(p1 < p9 && p9 < p10) << all.errors;
+
+    ASSERT_EQ(run(GIF2WPG, {".x.gif"}, folder.path()).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / ".x.wpg"));
+}
+
 TEST(Patterns, AnExistingFileIsNeverAPatternAndAMissOnesFails) {
     TemporaryFolder folder;
     write_gif(small_gif(), folder / "a*.gif");
@@ -434,7 +457,8 @@ TEST(Batch, EveryCoreGivesWhatOneCoreGives) {
     EXPECT_EQ(alone.status, 1);
     EXPECT_EQ(together.status, 1);
     EXPECT_EQ(together.errors, alone.errors);
-    EXPECT_LT(alone.errors.find("p17.gif : fichier vide"), alone.errors.find("p3.gif : ce n'est"))
+    // In the order a reader expects, numbers by value.
+    EXPECT_LT(alone.errors.find("p3.gif : ce n'est"), alone.errors.find("p17.gif : fichier vide"))
         << alone.errors;
     ASSERT_EQ(every_core.names(), one_core.names());
     for (const std::string& name : one_core.names()) {

@@ -85,10 +85,8 @@ void checkFrame(const QGroupBox* frame, QStringList& misfits) {
 
 void checkTextBox(const TextBox* box, QStringList& misfits) {
     const int margin = static_cast<int>(box->document()->documentMargin());
-    // The caret stands after the last character and takes a pixel of its own.
-    // Without scroll bars the text area is the box less its border, also before it is shown.
     const QRect area = box->contentsRect();
-    const int room = area.width() - 2 * margin - 1;
+    const int room = box->lineRoom();
     const QFontMetrics metrics(box->font());
     const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
     int count = 0;

@@ -190,6 +190,28 @@ TEST_F(FolderListingTest, MatchesStarAndQuestionMark) {
     }
 }
 
+// Hidden names are left out, as a shell's "*" leaves them; numbers come in the order a reader
+// expects, the order of the open-file dialog and of the converters' patterns.
+TEST_F(FolderListingTest, LeavesOutHiddenNamesAndOrdersNumbersByValue) {
+    for (const char* name : {".x.gif", "B10.gif", "b9.GIF", ".Hidden.GIF"}) {
+        writeNativeFile(folder_ + QLatin1Char('/') + QString::fromUtf8(name), "x");
+    }
+    files::FolderListing listing;
+    EXPECT_EQ(all(listing, QStringLiteral("c:\\images\\b*.gif")),
+              (QStringList{QStringLiteral("B.gif"), QStringLiteral("b9.GIF"),
+                           QStringLiteral("B10.gif")}));
+    // A pattern that begins with a dot asks for them, as in a shell.
+    EXPECT_EQ(all(listing, QStringLiteral("c:\\images\\.*.gif")),
+              (QStringList{QStringLiteral(".Hidden.GIF"), QStringLiteral(".x.gif")}));
+    // The dialog's reading has them all, for it to show on demand.
+    QStringList contents;
+    for (const files::FolderEntry& entry : files::folderContents(folder_)) {
+        contents << entry.name;
+    }
+    EXPECT_TRUE(contents.contains(QStringLiteral(".x.gif")));
+    EXPECT_TRUE(contents.contains(QStringLiteral("x.gif")));
+}
+
 TEST_F(FolderListingTest, TakesASnapshotAtTheFirstCall) {
     files::FolderListing listing;
     EXPECT_EQ(listing.first(QStringLiteral("c:\\images\\*.gif")), QStringLiteral("a.GIF"));

@@ -139,4 +139,28 @@ TEST(Form, EnterPressesTheFocusedButtonElseTheDefaultOne) {
     }
 }
 
+// The default mark goes with Enter: the focused button has it, and the default button once
+// more when the focus leaves the buttons.
+TEST(Form, TheButtonThatEnterPressesIsMarkedAsDefault) {
+    FakePlatform platform;
+    TestForm form(platform);
+    form.start();
+    form.activateWindow(); // focus moves only in the active window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+        QWidget* focus;
+        bool openMarked;
+        bool quitMarked;
+    } steps[] = {
+        {form.open, true, false},       {form.quitButton, false, true}, {form.text, true, false},
+        {form.quitButton, false, true}, {form.open, true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.focus->objectName().toStdString());
+        step.focus->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(form.open->isDefault(), step.openMarked);
+        EXPECT_EQ(form.quitButton->isDefault(), step.quitMarked);
+    }
+}
+
 } // namespace

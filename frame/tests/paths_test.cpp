@@ -111,6 +111,7 @@ TEST(Paths, FindsExistingNamesWithoutRegardToCase) {
     writeNativeFile(drive + QStringLiteral("/Images/TWICE.GIF"), "2");
     writeNativeFile(drive + QStringLiteral("/Images/Both.gif"), "3");
     writeNativeFile(drive + QStringLiteral("/Images/both.GIF"), "4");
+    writeNativeFile(drive + QStringLiteral("/Images/.Hidden.gif"), "6");
     writeNativeFile(home.root() + QStringLiteral("/Local.TXT"), "5");
 
     const struct {
@@ -124,6 +125,7 @@ TEST(Paths, FindsExistingNamesWithoutRegardToCase) {
         {"c:\\images\\twice.gif", "<data>/drive_c/Images/twice.gif"}, // the exact name wins
         {"c:\\images\\BOTH.gif", "<data>/drive_c/Images/Both.gif"},   // else the first in order
         {"c:\\missing\\Sub\\A.gif", "<data>/drive_c/missing/Sub/A.gif"},
+        {"c:\\images\\.HIDDEN.gif", "<data>/drive_c/Images/.Hidden.gif"}, // given in full
         {"local.txt", "Local.TXT"}, // relative to the current folder
     };
     for (const auto& c : cases) {

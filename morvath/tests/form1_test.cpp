@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -173,13 +174,11 @@ TEST_F(Morvath, AConverterThatFailsAfterStartingIsShownAsAFailure) {
     const Case cases[] = {
         {"succeeds", "sleep 0.3", resultat},
         {"fails",
-         "sleep 0.3\necho \"Gif2wpg.exe : « $1 » : ce fichier n'est pas une image GIF\" >&2\nexit "
-         "1",
-         "Échec de la conversion : Gif2wpg.exe : « " + sandbox.root() +
-             "/images/a.gif » : ce fichier n'est pas une image GIF"},
+         "sleep 0.3\necho \"Gif2wpg.exe : $1 : ce fichier n'est pas une image GIF\" >&2\nexit 1",
+         "Échec : ce fichier n'est pas une image GIF"},
         {"writes megabytes, then fails",
          "yes 'bla bla bla' | head -n 500000\necho 'Gif2wpg.exe : disque plein' >&2\nexit 1",
-         "Échec de la conversion : bla bla bla"},
+         "Échec : bla bla bla"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,6 +195,56 @@ TEST_F(Morvath, AConverterThatFailsAfterStartingIsShownAsAFailure) {
             return text1()->text().startsWith(c.shown);
         })) << text1()->text().left(200).toStdString();
     }
+}
+
+// The reason of a failure is read in the box without scrolling: it comes first, then the path
+// in the room left, its folder shortened in its middle and its name whole, or not at all; the
+// whole line is the box's tooltip.
+TEST_F(Morvath, AFailureShowsItsReasonFirstAndTheWholeLineAsTooltip) {
+    const QString longFolder =
+        "images/vacances en Bretagne avec toute la famille/appareil de Jeanne/à trier";
+    struct Case {
+        const char* what;
+        QString reason;
+        std::optional<bool> pathShown; // shortened in its middle; either, as room allows
+    };
+    const Case cases[] = {
+        {"short reason", "vide", true}, // the folder shortened, the name whole
+        {"usual reason", "ce n'est pas une image GIF", std::nullopt},
+        {"long reason", "fichier GIF endommagé : données LZW bien plus longues que l'image", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sandbox.installScript("Gif2wpg.exe",
+                              "echo \"Gif2wpg.exe : $1 : " + c.reason.toUtf8() + "\" >&2\nexit 1");
+        const QString native = sandbox.writeFile(longFolder + "/x.gif", "texte");
+        platform.answerDialog(frame::paths::toWindows(native));
+        pressOpen();
+        frame::testing::waitForConverters();
+        ASSERT_TRUE(frame::testing::processEventsUntil(
+            [&] { return text1()->text().startsWith("Échec"); }));
+
+        const QString shown = text1()->text();
+        const QString told = "Échec : " + c.reason;
+        EXPECT_TRUE(shown.startsWith(told)) << shown.toStdString();
+        // The path, when there is room for its name, ends with the whole name.
+        EXPECT_TRUE(shown == told ||
+                    (shown.startsWith(told + " — \\") && shown.endsWith("\\x.gif")))
+            << shown.toStdString();
+        if (c.pathShown) {
+            EXPECT_EQ(shown.contains(QChar(0x2026)), *c.pathShown) << shown.toStdString();
+        }
+        if (c.reason.size() < 30) {
+            EXPECT_TRUE(frame::testing::textsThatDoNotFit(form.get()).isEmpty())
+                << shown.toStdString();
+        }
+        EXPECT_EQ(text1()->toolTip(),
+                  "Échec de la conversion : Gif2wpg.exe : " + native + " : " + c.reason);
+    }
+    // A new press clears the line and its tooltip.
+    platform.cancelDialog();
+    pressOpen();
+    EXPECT_EQ(text1()->toolTip(), "");
 }
 
 // Text1 speaks of the last press only: an earlier converter that fails later stays silent.

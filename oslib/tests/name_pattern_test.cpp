@@ -68,4 +68,16 @@ TEST(SortIgnoringCase, SortsByFoldedCharactersThenBytes) {
                                                "\xff.gif"}));
 }
 
+// Numbers by their value, as a reader orders them; zeros before a number or letter case decide
+// only between names that are otherwise alike.
+TEST(SortIgnoringCase, RunsOfDigitsCompareAsNumbers) {
+    std::vector<std::string> names{"img10.gif", "img2.gif",  "IMG1.gif", "img02.gif",
+                                   "img.gif",   "img2b.gif", "img2.GIF", "img9x.gif",
+                                   "1000",      "999",       "img_2"};
+    oslib::sort_ignoring_case(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"999", "1000", "img.gif", "IMG1.gif", "img02.gif",
+                                               "img2.GIF", "img2.gif", "img2b.gif", "img9x.gif",
+                                               "img10.gif", "img_2"}));
+}
+
 } // namespace

@@ -222,6 +222,8 @@ TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {
     EXPECT_TRUE(shown("Text6"));
     EXPECT_EQ(text("Text6").count("\r\n"), 3); // four lines
     EXPECT_TRUE(text("Text6").contains("C:\\Windows\\Temp\\GifBmp"));
+    // Where a Linux user finds that folder.
+    EXPECT_EQ(child("Text6")->toolTip(), outputFolder());
     EXPECT_TRUE(shown("Text5"));
     EXPECT_TRUE(shown("Text4"));
     EXPECT_EQ(text("Text4"), "");
@@ -411,7 +413,7 @@ TEST_F(Ravelin, FolderBatchConvertsOneFilePerPress) {
         platform.setProgramFolder(world.programFolder());
         world.installScript("Gif2bmp.exe", standInConverter(world.root()));
         QImage(5, 5, QImage::Format_RGB32).save(world.root() + "/picture.bmp", "BMP");
-        for (const char* name : {"A.gif", "B.gif", "notes.txt"}) {
+        for (const char* name : {"A.gif", "B.gif", "notes.txt", ".x.gif"}) { // .x.gif: hidden
             world.writeFile(QStringLiteral("lot/") + name, "GIF89a");
         }
         world.writeFile("lot/C.gif", lastFails ? "nothing" : "GIF89a");

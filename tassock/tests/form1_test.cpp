@@ -304,16 +304,18 @@ TEST_F(Tassock, CancelConvertsNothingAndKeepsTheLastChoice) {
     EXPECT_EQ(sandbox.calls("simplgif.exe").back().arguments.value(1), temp() + "/2a.gif");
 }
 
+// The batch skips hidden names and follows the order a reader expects, numbers by value.
 TEST_F(Tassock, FolderBatchOnePressPerFileAndNumberingRunsOn) {
     sandbox.installRecorder("simplgif.exe");
     const QString a = putFile("d:\\lot\\A.GIF");
-    const QString b = putFile("d:\\lot\\B.GIF");
-    const QString c = putFile("d:\\lot\\C.GIF");
+    const QString b = putFile("d:\\lot\\B2.GIF");
+    const QString c = putFile("d:\\lot\\b10.gif");
     putFile("d:\\lot\\notes.txt");
+    putFile("d:\\lot\\.x.gif");
     putFile("d:\\images\\solo.gif");
 
     check1()->setChecked(true);
-    platform.answerDialog("d:\\lot\\B.GIF");
+    platform.answerDialog("d:\\lot\\B2.GIF");
     const struct {
         QString source;
         QString output;
@@ -321,8 +323,8 @@ TEST_F(Tassock, FolderBatchOnePressPerFileAndNumberingRunsOn) {
         bool finished;
     } presses[] = {
         {a, "1A.gif", "&Suivant", false},
-        {b, "2B.gif", "&Suivant", false},
-        {c, "3C.gif", "&Ouvrir", true},
+        {b, "2B2.gif", "&Suivant", false},
+        {c, "3b10.gif", "&Ouvrir", true},
     };
     std::size_t done = 0;
     for (const auto& press : presses) {
@@ -337,7 +339,7 @@ TEST_F(Tassock, FolderBatchOnePressPerFileAndNumberingRunsOn) {
         EXPECT_TRUE(shown("Text3"));
         EXPECT_EQ(shown("Text1"), press.finished);
     }
-    EXPECT_EQ(text("Text3")->text(), "C");
+    EXPECT_EQ(text("Text3")->text(), "b10");
     EXPECT_EQ(platform.dialogShowings().size(), 1u);
 
     check1()->setChecked(false);
@@ -346,7 +348,7 @@ TEST_F(Tassock, FolderBatchOnePressPerFileAndNumberingRunsOn) {
 
     // The lists hold each source as it was handed to the converter, by its own name.
     quit();
-    EXPECT_EQ(report(), reportOf({"d:\\lot\\A.GIF", "d:\\lot\\B.GIF", "d:\\lot\\C.GIF",
+    EXPECT_EQ(report(), reportOf({"d:\\lot\\A.GIF", "d:\\lot\\B2.GIF", "d:\\lot\\b10.gif",
                                   "d:\\images\\solo.gif"}));
 }
 
@@ -354,6 +356,7 @@ TEST_F(Tassock, BatchOverAFolderWithOneOrNoGif) {
     sandbox.installRecorder("simplgif.exe");
     putFile("d:\\un\\seul.gif");
     putFile("d:\\vide\\lisez-moi.txt");
+    putFile("d:\\vide\\.cache.gif");
     check1()->setChecked(true);
 
     convert("d:\\un\\seul.gif");
@@ -368,6 +371,11 @@ TEST_F(Tassock, BatchOverAFolderWithOneOrNoGif) {
     EXPECT_FALSE(shown("Text3"));
     EXPECT_EQ(sandbox.calls("simplgif.exe").size(), 1u);
     EXPECT_TRUE(platform.errors().isEmpty());
+
+    // A hidden name given in full is converted.
+    check1()->setChecked(false);
+    convert("d:\\vide\\.cache.gif");
+    EXPECT_EQ(sandbox.calls("simplgif.exe").size(), 2u);
 }
 
 TEST_F(Tassock, QuittingDuringABatchListsOnlyWhatWasStarted) {
