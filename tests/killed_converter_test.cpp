@@ -1,6 +1,6 @@
 // A converter stopped while it writes leaves its target as it was: the target holds either its
 // old bytes or the whole new picture, never part of it. SIGTERM leaves no temporary file, nor does
-// SIGKILL where the file system makes files without a name.
+// SIGKILL to a new file where the file system makes files without a name.
 
 #include "suite.h"
 
@@ -102,7 +102,9 @@ TEST_F(KilledConverter, Gif2bmpLeavesItsTargetWholeOldOrWholeNew) {
             const QByteArray target = suite::contentOf(folder + QStringLiteral("/cible.bmp"));
             EXPECT_TRUE(target == old || target == picture)
                 << "the target holds " << target.size() << " bytes";
-            if (signal == SIGTERM || makesUnnamedFiles()) {
+            // The file replaces the target through a hidden name, for the instant of the rename,
+            // which SIGKILL may catch.
+            if (signal == SIGTERM) {
                 EXPECT_EQ(hiddenFiles(), QStringList()) << "temporary file left behind";
             }
             removeHiddenFiles();
