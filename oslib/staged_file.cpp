@@ -152,6 +152,9 @@ int StagedFile::finish() {
 }
 
 int StagedFile::close_file() {
+    if (stream_ == nullptr && descriptor_ < 0) {
+        return 0;
+    }
     errno = 0;
     const bool closed = (stream_ != nullptr ? std::fclose(stream_) : ::close(descriptor_)) == 0;
     const int error = closed ? 0 : stream_error();
@@ -168,7 +171,7 @@ int StagedFile::replace_target() {
     }
     // An unnamed file takes a hidden name for the moment of the rename, which is the one step
     // that replaces a name: linkat never does.
-    if (unnamed_) {
+    if (unnamed_ && hidden_name_.empty()) {
         if (const int error = take_hidden_name(
                 [this](const char* hidden_name) { return link_unnamed_file(hidden_name); })) {
             return error;
