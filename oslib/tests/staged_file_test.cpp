@@ -145,14 +145,16 @@ TEST_F(StagedFileTest, AFileNeverPlacedGoesAwayButOnlyWhileItIsTheOneMadeHere) {
     }
     EXPECT_EQ(names(), std::vector<std::string>{});
 
+    // The hidden name is made at once, or taken by a file without a name for the rename that
+    // replaces the target, which fails here: the target is a folder that holds a file.
+    fs::create_directory(folder_ / "out.gif");
+    write("out.gif/inside", "x");
     oslib::StagedFile staged;
     ASSERT_EQ(staged.create(path("out.gif")), 0);
     fill(staged, "whole");
-    // A file without a name takes a hidden one only for the rename that replaces the target.
+    EXPECT_NE(staged.replace_target(), 0);
     const std::string hidden = fs::path(staged.hidden_path()).filename().string();
-    if (hidden.empty()) {
-        GTEST_SKIP() << "the file has no name to remove";
-    }
+    ASSERT_FALSE(hidden.empty());
     // Someone else's file under the hidden name is left alone.
     fs::remove(folder_ / hidden);
     write(hidden, "someone else's");
