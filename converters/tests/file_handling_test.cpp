@@ -344,8 +344,7 @@ TEST(Messages, AFailedWriteNamesTheFreeNameTheOutputWasToTake) {
         run("bash", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", GIF2JPG, "photo.gif"},
             folder.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.errors.find(" photo (2).jpg : écriture"), std::string::npos)
-        << result.errors;
+    EXPECT_NE(result.errors.find(" photo (2).jpg : écriture"), std::string::npos) << result.errors;
     EXPECT_EQ(read_file(folder / "photo.jpg"), "keep me");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"photo.gif", "photo.jpg"}));
 }
