@@ -48,6 +48,14 @@ for n in $(seq 1 10); do
     "$im_convert" -size 800x600 plasma:fractal -seed "$((n + 3))" -colors 256 "folder/picture$n.gif"
 done
 for n in $(seq 11 100); do cp "folder/picture$((n % 10 + 1)).gif" "folder/picture$n.gif"; done
+# A hostile GIF: a 4000 x 4000 frame whose data is 32 MB of 9-bit LZW clear codes, nothing else.
+python3 -c '
+import struct, sys
+head = b"GIF89a" + struct.pack("<HH", 4000, 4000) + b"\xf7\0\0" + bytes(768)
+head += b"\x2c" + struct.pack("<HHHH", 0, 0, 4000, 4000) + b"\0\x08"
+clears = sum(256 << (9 * i) for i in range(8)).to_bytes(9, "little") * (32 * 2**20 // 9)
+blocks = b"".join(bytes([len(clears[i:i + 255])]) + clears[i:i + 255] for i in range(0, len(clears), 255))
+sys.stdout.buffer.write(head + blocks + b"\0\x3b")' >flood.gif
 
 # decoded size in MB (3 bytes a pixel) of a picture
 decoded_mb() { "$im_convert" "$1" -format '%[fx:w*h*3/1000000]' info:; }
@@ -108,6 +116,12 @@ print('| %s | %s | %.1f | %.1f | %.1f | %s | %.2f | %.2f | %s | %s / %s / %s / %
 }
 
 clean_outputs='rm -f out*'
+# Every program refuses the flood: the row times how soon.
+row "Gif2bmp refusing a flood of clear codes" "flood.gif (4000x4000, 32 MB)" - \
+    "$bin/Gif2bmp.exe flood.gif out.bmp 2>/dev/null || true" \
+    "$im_convert flood.gif out.bmp 2>/dev/null || true" \
+    "gm convert flood.gif out.bmp 2>/dev/null || true" \
+    "vips copy flood.gif out.bmp 2>/dev/null || true" "$clean_outputs"
 for input in icon.gif mid.gif big.gif; do
     d=$(decoded_mb "$input")
     row "Gif2bmp (GIF to BMP)" "$input" "$d" \

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,13 @@ int stream_error() {
     return errno != 0 ? errno : EIO;
 }
 
+// Whether an open file without a name can be given one: through its link in /proc, which
+// needs no privilege, as AT_EMPTY_PATH does.
+bool unnamed_files_can_be_named() {
+    static const bool possible = ::access("/proc/self/fd", X_OK) == 0;
+    return possible;
+}
+
 } // namespace
 
 StagedFile::~StagedFile() {
@@ -49,26 +57,58 @@ int StagedFile::create(std::string_view target, Sync sync) {
         return errno;
     }
     name_ = target.substr(name_at);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        hidden_path_ = hidden_name_beside(target, random_suffix());
-        const std::string hidden_name = hidden_path_.substr(name_at);
-        descriptor_ = ::openat(folder_, hidden_name.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    target_ = target;
+    // A file without a name in the folder, where the file system makes one: whatever ends the
+    // process, even SIGKILL, nothing is left behind. Elsewhere, a hidden name.
+    if (unnamed_files_can_be_named()) {
+        descriptor_ = ::openat(folder_, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
         if (descriptor_ >= 0) {
-            hidden_name_ = hidden_name;
+            unnamed_ = true;
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            const int error = errno;
+            discard();
+            return error;
+        }
+    }
+    const int error = take_hidden_name([this](const char* hidden_name) {
+        descriptor_ = ::openat(folder_, hidden_name,
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return descriptor_ >= 0 ? 0 : errno;
+    });
+    if (error != 0) {
+        discard();
+    }
+    return error;
+}
+
+int StagedFile::take_hidden_name(const std::function<int(const char* hidden_name)>& make) {
+    const std::size_t name_at = target_.size() - name_.size();
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        std::string hidden_path = hidden_name_beside(target_, random_suffix());
+        std::string hidden_name = hidden_path.substr(name_at);
+        error = make(hidden_name.c_str());
+        if (error == 0) {
+            hidden_path_ = std::move(hidden_path);
+            hidden_name_ = std::move(hidden_name);
             struct stat info {};
             ::fstat(descriptor_, &info);
             device_ = info.st_dev;
             inode_ = info.st_ino;
-            return 0;
-        }
-        if (errno != EEXIST) {
-            break;
         }
     }
-    const int error = errno;
-    discard();
     return error;
+}
+
+// Gives the unnamed file the name `name` in the folder, only while no file has it.
+int StagedFile::link_unnamed_file(const char* name) const {
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor_);
+    if (::linkat(AT_FDCWD, link.c_str(), folder_, name, AT_SYMLINK_FOLLOW) != 0) {
+        return errno;
+    }
+    return 0;
 }
 
 std::FILE* StagedFile::stream() {
@@ -86,6 +126,9 @@ int StagedFile::finish() {
     if (descriptor_ < 0) {
         return hidden_name_.empty() ? EBADF : 0;
     }
+    if (finished_) {
+        return 0;
+    }
     int error = 0;
     errno = 0;
     if (stream_ != nullptr && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0)) {
@@ -94,17 +137,31 @@ int StagedFile::finish() {
     if (error == 0 && sync_ == Sync::to_disk && ::fsync(descriptor_) != 0) {
         error = errno;
     }
-    errno = 0;
-    const bool closed = (stream_ != nullptr ? std::fclose(stream_) : ::close(descriptor_)) == 0;
-    if (!closed && error == 0) {
-        error = stream_error();
+    // An unnamed file stays open until it has its name, since it goes with its last descriptor.
+    if (error == 0 && unnamed_) {
+        finished_ = true;
+        return 0;
     }
-    stream_ = nullptr;
-    descriptor_ = -1;
-    buffer_ = {};
+    if (const int closing = close_file(); closing != 0 && error == 0) {
+        error = closing;
+    }
     if (error != 0) {
         discard();
     }
+    return error;
+}
+
+int StagedFile::close_file() {
+    if (stream_ == nullptr && descriptor_ < 0) {
+        return 0;
+    }
+    errno = 0;
+    const bool closed = (stream_ != nullptr ? std::fclose(stream_) : ::close(descriptor_)) == 0;
+    const int error = closed ? 0 : stream_error();
+    stream_ = nullptr;
+    descriptor_ = -1;
+    buffer_ = {};
+    finished_ = false;
     return error;
 }
 
@@ -112,10 +169,19 @@ int StagedFile::replace_target() {
     if (const int error = finish()) {
         return error;
     }
+    // An unnamed file takes a hidden name for the moment of the rename, which is the one step
+    // that replaces a name: linkat never does.
+    if (unnamed_ && hidden_name_.empty()) {
+        if (const int error = take_hidden_name(
+                [this](const char* hidden_name) { return link_unnamed_file(hidden_name); })) {
+            return error;
+        }
+    }
     if (::renameat(folder_, hidden_name_.c_str(), folder_, name_.c_str()) != 0) {
         return errno;
     }
     forget_hidden_name();
+    close_file();
     return 0;
 }
 
@@ -128,6 +194,13 @@ int StagedFile::place_if_free(std::string_view name) {
         return error;
     }
     const std::string wanted(name);
+    if (unnamed_) {
+        if (const int error = link_unnamed_file(wanted.c_str())) {
+            return error;
+        }
+        discard();
+        return 0;
+    }
     if (::renameat2(folder_, hidden_name_.c_str(), folder_, wanted.c_str(), RENAME_NOREPLACE) ==
         0) {
         forget_hidden_name();
@@ -151,14 +224,7 @@ void StagedFile::forget_hidden_name() {
 }
 
 void StagedFile::discard() {
-    if (stream_ != nullptr) {
-        std::fclose(stream_);
-    } else if (descriptor_ >= 0) {
-        ::close(descriptor_);
-    }
-    stream_ = nullptr;
-    descriptor_ = -1;
-    buffer_ = {};
+    close_file();
     // Removed only while the name holds the file made here.
     struct stat info {};
     if (!hidden_name_.empty() &&
@@ -167,6 +233,7 @@ void StagedFile::discard() {
         ::unlinkat(folder_, hidden_name_.c_str(), 0);
     }
     forget_hidden_name();
+    unnamed_ = false;
     if (folder_ >= 0) {
         ::close(folder_);
         folder_ = -1;

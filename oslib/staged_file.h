@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -8,12 +9,14 @@
 
 namespace oslib {
 
-// A new version of a file, written beside it under a fresh hidden name and given a name in its
-// folder only once complete (and, as a rule, on the disk): a reader never sees half a file, and a
-// failure, a kill or a crash before then leaves every name as it was. The hidden file is made
-// exclusively, never through a link, with the rights of any new file (0666 less the umask); it
-// goes away when the staged file is discarded or destroyed before it is placed, as long as that
-// name still holds the file made here.
+// A new version of a file, written in the target's folder without a name and given one only once
+// complete (and, as a rule, on the disk): a reader never sees half a file, and a failure, a kill
+// or a crash before then leaves every name as it was. Where the file system makes files without a
+// name (O_TMPFILE), nothing is left behind whatever ends the process, even SIGKILL; elsewhere the
+// file is made under a fresh hidden name beside the target, exclusively, never through a link.
+// Either way it has the rights of any new file (0666 less the umask), and goes away when the
+// staged file is discarded or destroyed before it is placed (a hidden name only as long as it
+// still holds the file made here).
 //
 // Each call that can fail gives 0, or the system's error number.
 class StagedFile {
@@ -38,14 +41,16 @@ public:
     // when none can be had.
     std::FILE* stream();
     // Where the hidden file lies, for one who must remove it where no destructor runs (a signal
-    // handler); empty once placed.
+    // handler); empty once placed, and for a file without a name.
     const std::string& hidden_path() const { return hidden_path_; }
 
-    // Writes out what the stream holds, puts the file on the disk and closes it; a file that
-    // fails here is removed. The placing calls do it first when it has not been done.
+    // Writes out what the stream holds and puts the file on the disk, then closes it (a file
+    // without a name stays open until it has one); a file that fails here is removed. The placing
+    // calls do it first when it has not been done.
     [[nodiscard]] int finish();
     // Gives the file the target's name, replacing what has it: a link of that name is replaced,
-    // its target never touched.
+    // its target never touched. A file without a name takes a hidden one just before, for the
+    // rename.
     [[nodiscard]] int replace_target();
     // Gives the file the target's name, or the given name in the same folder, only while no file
     // has it; EEXIST when one does, and the staged file can then try another name.
@@ -56,6 +61,11 @@ public:
     void discard();
 
 private:
+    // Gives the file a fresh hidden name beside the target: `make` makes or links it under the
+    // name given, and returns 0 or the system's error (EEXIST: another name is tried).
+    int take_hidden_name(const std::function<int(const char* hidden_name)>& make);
+    int link_unnamed_file(const char* name) const;
+    int close_file();
     void forget_hidden_name();
 
     int folder_ = -1; // the target's folder
@@ -63,9 +73,12 @@ private:
     Sync sync_ = Sync::to_disk;
     std::FILE* stream_ = nullptr;
     std::vector<char> buffer_;
+    std::string target_;      // as given
     std::string name_;        // the target's name in its folder
     std::string hidden_name_; // the hidden file's, empty when there is none
     std::string hidden_path_;
+    bool unnamed_ = false;  // made without a name (O_TMPFILE)
+    bool finished_ = false; // written out, still open since it has no name
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };

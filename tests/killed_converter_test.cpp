@@ -1,5 +1,6 @@
 // A converter stopped while it writes leaves its target as it was: the target holds either its
-// old bytes or the whole new picture, never part of it.
+// old bytes or the whole new picture, never part of it. SIGTERM leaves no temporary file, nor does
+// SIGKILL to a new file where the file system makes files without a name.
 
 #include "suite.h"
 
@@ -10,6 +11,8 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,6 +61,17 @@ protected:
             .entryList(QDir::Files | QDir::Hidden)
             .filter(QRegularExpression("^\\."));
     }
+    // Whether the folder's file system makes files without a name (O_TMPFILE), which the
+    // converters then write in: nothing is left whatever stops them.
+    bool makesUnnamedFiles() const {
+        const int descriptor =
+            ::open(QFile::encodeName(folder).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            return false;
+        }
+        ::close(descriptor);
+        return true;
+    }
     void removeHiddenFiles() const {
         for (const QString& name : hiddenFiles()) {
             QFile::remove(folder + QLatin1Char('/') + name);
@@ -88,6 +102,8 @@ TEST_F(KilledConverter, Gif2bmpLeavesItsTargetWholeOldOrWholeNew) {
             const QByteArray target = suite::contentOf(folder + QStringLiteral("/cible.bmp"));
             EXPECT_TRUE(target == old || target == picture)
                 << "the target holds " << target.size() << " bytes";
+            // The file replaces the target through a hidden name, for the instant of the rename,
+            // which SIGKILL may catch.
             if (signal == SIGTERM) {
                 EXPECT_EQ(hiddenFiles(), QStringList()) << "temporary file left behind";
             }
@@ -114,7 +130,7 @@ TEST_F(KilledConverter, Jpg2GifLeavesAnExistingFileAndWritesItsOutputWhole) {
             if (QFile::exists(output)) {
                 EXPECT_EQ(suite::contentOf(output), picture);
             }
-            if (signal == SIGTERM) {
+            if (signal == SIGTERM || makesUnnamedFiles()) {
                 EXPECT_EQ(hiddenFiles(), QStringList()) << "temporary file left behind";
             }
             QFile::remove(output);

@@ -167,6 +167,8 @@ void AtomicOutput::finish_writing() {
 
 void AtomicOutput::replace_target() {
     finish_writing();
+    // A file without a name takes a hidden one for the rename, which no handler would remove.
+    const SignalsHeldBack held;
     if (const int error_number = staged_.replace_target()) {
         fail_writing(error_number);
     }
@@ -184,6 +186,16 @@ std::filesystem::path AtomicOutput::place_under_free_name() {
         }
         if (error_number != EEXIST) {
             fail_writing(error_number);
+        }
+    }
+}
+
+std::filesystem::path first_free_name(const std::filesystem::path& target) {
+    for (int number = 1;; ++number) {
+        const std::filesystem::path name = numbered_name(target, number);
+        struct stat status {};
+        if (lstat(name.c_str(), &status) != 0) {
+            return name;
         }
     }
 }

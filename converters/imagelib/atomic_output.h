@@ -7,11 +7,12 @@
 
 namespace imagelib {
 
-// An output file staged beside its target (see oslib/staged_file.h): written under a hidden name
-// in the target's folder, and given its final name only once complete (not waiting for the disk),
-// so that a reader never sees half a picture and a failed, killed or crashed conversion leaves the
-// target as it was. Until then the hidden file is removed on destruction, and on SIGINT, SIGTERM or
-// SIGHUP (for up to 64 outputs in progress at once).
+// An output file staged beside its target (see oslib/staged_file.h): written in the target's
+// folder without a name (or under a hidden one where the file system needs it), and given its
+// final name only once complete (not waiting for the disk), so that a reader never sees half a
+// picture and a failed, killed or crashed conversion leaves the target as it was. Until then a
+// hidden file is removed on destruction, and on SIGINT, SIGTERM or SIGHUP (for up to 64 outputs
+// in progress at once); a file without a name goes by itself, even on SIGKILL.
 enum class OutputKind {
     replaces_target, // keeps the mode of the file it replaces
     takes_free_name, // a new file, with the ordinary mode (0666 less the umask)
@@ -45,5 +46,9 @@ private:
     std::FILE* stream_ = nullptr;
     int slot_ = -1; // where the signal handler finds the hidden name
 };
+
+// The first name among `stem.ext`, `stem (2).ext`, `stem (3).ext`, ... in the target's folder
+// that nothing has: the one an output placed now would get.
+std::filesystem::path first_free_name(const std::filesystem::path& target);
 
 } // namespace imagelib

@@ -68,6 +68,7 @@ Arguments read_arguments(int argc, char** argv, const OptionReader& read_option)
 struct Problem {
     std::string file;
     std::string reason;
+    bool in_output = false; // about the output being written
 };
 
 // Runs one conversion step about `file`; returns what went wrong, if anything.
@@ -82,16 +83,6 @@ std::optional<Problem> problem_in(const std::string& file, const std::function<v
     } catch (const std::filesystem::filesystem_error& error) {
         return Problem{file, oslib::describe_error(error.code().value())};
     }
-}
-
-// Runs one conversion step, turning a failure into a French line on standard error.
-bool attempt(const ConverterInfo& info, const std::string& file,
-             const std::function<void()>& step) {
-    const std::optional<Problem> problem = problem_in(file, step);
-    if (problem) {
-        report_failure(info, problem->file, problem->reason);
-    }
-    return !problem;
 }
 
 // Parses the command line and handles --help, --version and usage errors; returns the file
@@ -141,11 +132,15 @@ std::optional<Problem> convert(const Conversion& conversion, const std::filesyst
     if (auto problem = problem_in(source.string(), [&] { write = conversion(source); })) {
         return problem;
     }
-    return problem_in(target.string(), [&] {
+    auto problem = problem_in(target.string(), [&] {
         output = std::make_unique<AtomicOutput>(target, kind);
         write(output->stream());
         output->finish_writing();
     });
+    if (problem) {
+        problem->in_output = true;
+    }
+    return problem;
 }
 
 } // namespace
@@ -177,19 +172,25 @@ int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::st
     }
     bool all_done = true;
     // Every pattern is expanded before the first conversion, so that outputs never join a list.
+    // An argument that names nothing keeps its place (an empty source), for its message.
     std::vector<std::filesystem::path> sources;
+    std::vector<std::optional<Problem>> problems;
     for (const std::string& argument : std::get<std::vector<std::string>>(prepared)) {
-        all_done &= attempt(info, argument, [&] {
+        auto problem = problem_in(argument, [&] {
             for (const auto& source : expand_argument(argument)) {
                 if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
                     sources.push_back(source);
+                    problems.emplace_back();
                 }
             }
         });
+        if (problem) {
+            sources.emplace_back();
+            problems.push_back(std::move(problem));
+        }
     }
     // Sources are converted on every core, each into a temporary file; the files are then named
     // in the sources' order, so that the free names and the messages come as one by one.
-    std::vector<std::optional<Problem>> problems(sources.size());
     std::vector<std::unique_ptr<AtomicOutput>> outputs(sources.size());
     const auto target_of = [&](std::size_t item) {
         return output_beside(sources[item], extension);
@@ -197,15 +198,24 @@ int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::st
     run_batch(
         sources.size(),
         [&](std::size_t item) {
-            problems[item] = convert(conversion, sources[item], target_of(item),
-                                     OutputKind::takes_free_name, outputs[item]);
+            if (!problems[item]) {
+                problems[item] = convert(conversion, sources[item], target_of(item),
+                                         OutputKind::takes_free_name, outputs[item]);
+            }
         },
         [&](std::size_t item) {
             if (!problems[item]) {
                 problems[item] = problem_in(target_of(item).string(),
                                             [&] { outputs[item]->place_under_free_name(); });
+                if (problems[item]) {
+                    problems[item]->in_output = true;
+                }
             }
             outputs[item].reset();
+            // The name the output was to take, now that the earlier ones have theirs.
+            if (problems[item] && problems[item]->in_output) {
+                problems[item]->file = first_free_name(target_of(item)).string();
+            }
             if (problems[item]) {
                 report_failure(info, problems[item]->file, problems[item]->reason);
                 all_done = false;

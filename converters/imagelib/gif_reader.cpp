@@ -2,6 +2,7 @@
 
 #include "imagelib/failure.h"
 #include "imagelib/input_file.h"
+#include "imagelib/lzw_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -77,12 +78,15 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
     }
 }
 
+const char* const over_budget_text =
+    "fichier GIF endommagé : données LZW bien plus longues que l'image";
+
 void check(GifFileType* gif, int result) {
     if (result != GIF_ERROR) {
         return;
     }
     if (static_cast<Source*>(gif->UserData)->over_budget) {
-        throw Failure("fichier GIF endommagé : données LZW bien plus longues que l'image");
+        throw Failure(over_budget_text);
     }
     // giflib leaves the code at 0 when the file ends before the frame's LZW code size.
     fail_with(gif->Error == 0 ? D_GIF_ERR_READ_FAILED : gif->Error);
@@ -226,6 +230,37 @@ std::optional<int> choose_fill(IndexedPicture& picture, int transparent,
     return std::nullopt;
 }
 
+// Looks over the frame's LZW data before giflib decodes it, and refuses at once what giflib would
+// refuse only after decoding it all: its cost is about a microsecond for each clear code, so that
+// data of nothing but clear codes would keep it busy for seconds, or minutes. giflib has read the
+// code size, the byte before the file's position; the file is put back at the position after.
+void scan_frame_data(std::FILE* file, long long pixels, long long budget) {
+    const long position = std::ftell(file);
+    if (position < 1 || std::fseek(file, position - 1, SEEK_SET) != 0) {
+        return; // giflib reads the data itself, and judges
+    }
+    const int code_size = std::getc(file);
+    const LzwScan found = scan_lzw_data(file, code_size, pixels, budget);
+    if (std::fseek(file, position, SEEK_SET) != 0) {
+        throw Failure("lecture impossible");
+    }
+    switch (found) {
+    case LzwScan::decodable:
+        return;
+    case LzwScan::over_allowance:
+        throw Failure(over_budget_text);
+    case LzwScan::clear_code_flood:
+        throw Failure(
+            "fichier GIF endommagé : données LZW faites de codes d'effacement sans pixels");
+    case LzwScan::end_code_too_soon:
+        fail_with(D_GIF_ERR_EOF_TOO_SOON);
+    case LzwScan::empty_block:
+        fail_with(D_GIF_ERR_IMAGE_DEFECT);
+    case LzwScan::file_ends:
+        fail_with(D_GIF_ERR_READ_FAILED);
+    }
+}
+
 } // namespace
 
 IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
@@ -257,7 +292,9 @@ IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
     }
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     std::array<long long, 256> uses{};
-    source.budget = data_budget(static_cast<long long>(gif->Image.Width) * gif->Image.Height);
+    const long long frame_pixels = static_cast<long long>(gif->Image.Width) * gif->Image.Height;
+    scan_frame_data(file.get(), frame_pixels, data_budget(frame_pixels));
+    source.budget = data_budget(frame_pixels);
     decode_rows(gif.get(), place, picture, uses);
 
     // An index beyond the colour table shows black (the palette's default), as a transparent

@@ -16,14 +16,21 @@ extern "C" void jump_back(j_common_ptr common) {
 }
 
 // A file whose data ends early is refused, so decoding stops there rather than filling the rest
-// of a picture that may be 128 million pixels: the file itself ends, or the compressed data runs
-// into a marker (an end of image, say) before the picture is complete.
+// of a picture that may be 128 million pixels: the compressed data runs into a marker (the end of
+// the file, an end of image, ...) before the picture is complete. Only the end marker itself may
+// be missing, when the reader allows it.
 extern "C" void note_warning(j_common_ptr common, int level) {
+    JpegErrors& errors = errors_of(common);
     const int code = common->err->msg_code;
-    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
-        errors_of(common).data_ended_early = true;
-        jump_back(common);
+    if (level >= 0 || (code != JWRN_JPEG_EOF && code != JWRN_HIT_MARKER)) {
+        return;
     }
+    if (code == JWRN_JPEG_EOF && errors.file_may_lack_end_marker && !errors.file_ended) {
+        errors.file_ended = true;
+        return;
+    }
+    errors.data_ended_early = true;
+    jump_back(common);
 }
 
 } // namespace

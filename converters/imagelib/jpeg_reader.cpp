@@ -26,6 +26,7 @@ struct Decoder {
     bool created = false;
     bool adobe_cmyk = false;
     bool too_many_scans = false;
+    std::array<bool, MAX_COMPONENTS> scanned{}; // the components some scan has carried
     int orientation = 1;
     RgbPicture picture;
     std::string size_failure;
@@ -38,11 +39,51 @@ struct Decoder {
     }
 };
 
-extern "C" void limit_scans(j_common_ptr common) {
+// Called at least once in every scan, and then once per row of blocks.
+extern "C" void watch_scans(j_common_ptr common) {
     auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* decoder = static_cast<Decoder*>(common->client_data);
     if (info->input_scan_number > max_scans) {
-        static_cast<Decoder*>(common->client_data)->too_many_scans = true;
+        decoder->too_many_scans = true;
         ERREXIT(common, JERR_BAD_PROGRESSION);
+    }
+    for (int index = 0; index < info->comps_in_scan; ++index) {
+        const int component = info->cur_comp_info[index]->component_index;
+        if (component >= 0 && component < MAX_COMPONENTS) {
+            decoder->scanned[static_cast<std::size_t>(component)] = true;
+        }
+    }
+}
+
+// Whether the scans read so far make the whole picture: every component carried by a scan, and in
+// a progressive file every coefficient refined to its last bit. A file that ends where its end
+// marker should stand is complete only then; one cut between two scans is not.
+bool every_scan_complete(const Decoder& decoder) {
+    const jpeg_decompress_struct& info = decoder.info;
+    for (int component = 0; component < info.num_components; ++component) {
+        if (!decoder.scanned[static_cast<std::size_t>(component)]) {
+            return false;
+        }
+        if (info.progressive_mode) {
+            const int* bits = info.coef_bits[component];
+            if (std::any_of(bits, bits + DCTSIZE2, [](int bit) { return bit != 0; })) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Which process a start-of-frame marker that libjpeg does not decode stands for.
+std::string describe_unsupported_frame(int marker) {
+    switch (marker) {
+    case 0xC3: // lossless, Huffman
+    case 0xC7: // differential lossless, Huffman
+    case 0xCB: // lossless, arithmetic
+    case 0xCF: // differential lossless, arithmetic
+        return "JPEG sans perte : procédé non pris en charge";
+    default:
+        return "JPEG hiérarchique : procédé non pris en charge";
     }
 }
 
@@ -56,15 +97,18 @@ void read_orientation(Decoder& decoder) {
     }
 }
 
-// What a libjpeg error code means for the user, in French.
-std::string describe_jpeg_error(int code) {
-    switch (code) {
+// What a libjpeg error means for the user, in French.
+std::string describe_jpeg_error(const jpeg_error_mgr& error) {
+    switch (error.msg_code) {
     case JERR_NO_SOI:
         return "ce n'est pas une image JPEG";
     case JERR_IMAGE_TOO_BIG:
         return "image trop grande (au plus 16384 pixels de côté)";
     case JERR_BAD_PRECISION:
-        return "JPEG de plus de 8 bits par composante, non pris en charge";
+        return "JPEG de " + std::to_string(error.msg_parm.i[0]) +
+               " bits par composante : non pris en charge";
+    case JERR_SOF_UNSUPPORTED:
+        return describe_unsupported_frame(error.msg_parm.i[0]);
     case JERR_EMPTY_IMAGE:
         return "image de hauteur nulle";
     case JERR_ARITH_NOTIMPL:
@@ -146,7 +190,8 @@ void read_batch(Decoder& decoder) {
 }
 
 // Every libjpeg call happens here, under setjmp; the function holds no object with a destructor.
-// Returns 0 on success, 1 on a libjpeg error, 2 when the size is refused.
+// Returns 0 on success, 1 on a libjpeg error, 2 when the size is refused, 3 when the file ends
+// before the picture is complete.
 int decode(Decoder& decoder, std::FILE* file) {
     if (setjmp(decoder.errors.jump) != 0) {
         return 1;
@@ -154,15 +199,25 @@ int decode(Decoder& decoder, std::FILE* file) {
     jpeg_create_decompress(&decoder.info);
     decoder.created = true;
     decoder.info.client_data = &decoder;
-    decoder.progress.progress_monitor = limit_scans;
+    decoder.progress.progress_monitor = watch_scans;
     decoder.info.progress = &decoder.progress;
     jpeg_stdio_src(&decoder.info, file);
     jpeg_save_markers(&decoder.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&decoder.info, TRUE);
+    // Past the header, a file may end where its end marker should stand, as long as the picture
+    // is complete. Arithmetic coding reads zeros past the end of its data without a warning, so
+    // there the end marker is what tells that the data is whole.
+    decoder.errors.file_may_lack_end_marker = !decoder.info.arith_code;
     if (!prepare_output(decoder)) {
         return 2;
     }
+    // A file of several scans is read whole here. A single scan that ends early sets
+    // data_ended_early, as libjpeg warns that bits are missing.
     jpeg_start_decompress(&decoder.info);
+    if (decoder.errors.file_ended && jpeg_has_multiple_scans(&decoder.info) &&
+        !every_scan_complete(decoder)) {
+        return 3;
+    }
     while (decoder.info.output_scanline < decoder.info.output_height) {
         read_batch(decoder);
     }
@@ -180,15 +235,17 @@ RgbPicture read_jpeg(const std::filesystem::path& path) {
     if (result == 2) {
         throw Failure(decoder.size_failure);
     }
-    if (decoder.errors.data_ended_early) {
+    if (result == 1 && decoder.too_many_scans) {
+        throw Failure("fichier JPEG refusé : plus de " + std::to_string(max_scans) +
+                      " passes progressives");
+    }
+    // An error past the end of the file comes of what is missing.
+    if (decoder.errors.data_ended_early || result == 3 ||
+        (result == 1 && decoder.errors.file_ended)) {
         throw Failure("fichier JPEG tronqué");
     }
     if (result == 1) {
-        if (decoder.too_many_scans) {
-            throw Failure("fichier JPEG refusé : plus de " + std::to_string(max_scans) +
-                          " passes progressives");
-        }
-        throw Failure(describe_jpeg_error(decoder.errors.manager.msg_code));
+        throw Failure(describe_jpeg_error(decoder.errors.manager));
     }
     apply_orientation(decoder.picture, decoder.orientation);
     return std::move(decoder.picture);

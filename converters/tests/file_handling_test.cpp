@@ -219,10 +219,20 @@ std::vector<BadInput> bad_jpegs() {
              put_word(jpeg, start_of_frame(jpeg) + 5, 0, true);
              return jpeg;
          }},
-        {"twelve_bit", "plus de 8 bits",
+        // Headers that libjpeg refuses before any picture data: 12 bits a sample (extended
+        // process), lossless.
+        {"twelve_bit", "JPEG de 12 bits par composante : non pris en charge",
          [](const TemporaryFolder& f) {
              std::string jpeg = valid_jpeg(f);
-             jpeg[start_of_frame(jpeg) + 4] = 12;
+             const std::size_t frame = start_of_frame(jpeg);
+             jpeg[frame + 1] = '\xC1';
+             jpeg[frame + 4] = 12;
+             return jpeg;
+         }},
+        {"lossless", "JPEG sans perte : procédé non pris en charge",
+         [](const TemporaryFolder& f) {
+             std::string jpeg = valid_jpeg(f);
+             jpeg[start_of_frame(jpeg) + 1] = '\xC3';
              return jpeg;
          }},
         // The data of a 40 x 30 picture under a header that announces 2000 x 2000, with its end
@@ -326,6 +336,40 @@ TEST(BadInput, AFailedWriteNamesTheTarget) {
     EXPECT_NE(result.errors.find("simplgif.exe : missing/out.gif : écriture impossible"),
               std::string::npos)
         << result.errors;
+}
+
+// A pattern that matches nothing is reported in its place among the arguments.
+TEST(Messages, ComeInTheOrderOfTheArguments) {
+    TemporaryFolder folder;
+    write_file(folder / "d.gif", "Bonjour, ceci est du texte.\n");
+    write_gif(small_gif(), folder / "a.gif");
+    const RunResult result = run(GIF2JPG, {"d.gif", "*.xyz", "a.gif", "z*.gif"}, folder.path());
+    EXPECT_EQ(result.status, 1);
+    const std::size_t damaged = result.errors.find(" d.gif : ce n'est pas une image GIF\n");
+    const std::size_t pattern = result.errors.find(" *.xyz : aucun fichier ne correspond");
+    const std::size_t last = result.errors.find(" z*.gif : aucun fichier ne correspond");
+    ASSERT_NE(damaged, std::string::npos) << result.errors;
+    ASSERT_NE(pattern, std::string::npos) << result.errors;
+    ASSERT_NE(last, std::string::npos) << result.errors;
+    EXPECT_LT(damaged, pattern) << result.errors;
+    EXPECT_LT(pattern, last) << result.errors;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"a.gif", "a.jpg", "d.gif"}));
+}
+
+// With photo.jpg there, the output being written is photo (2).jpg, and a failure to write it
+// names it. The file size limit (its signal ignored) stands in for a full disk.
+TEST(Messages, AFailedWriteNamesTheFreeNameTheOutputWasToTake) {
+    TemporaryFolder folder;
+    write_gif({300, 300, spread_palette(256), {patterned_frame(0, 0, 300, 300, 256)}},
+              folder / "photo.gif");
+    write_file(folder / "photo.jpg", "keep me");
+    const RunResult result =
+        run("bash", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\"", GIF2JPG, "photo.gif"},
+            folder.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.errors.find(" photo (2).jpg : écriture"), std::string::npos) << result.errors;
+    EXPECT_EQ(read_file(folder / "photo.jpg"), "keep me");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"photo.gif", "photo.jpg"}));
 }
 
 TEST(BadInput, AFifoIsRefusedAtOnce) {

@@ -231,27 +231,54 @@ TEST(ZeroSizedScreen, ShowsTheFrameOnItsOwnExtent) {
     }
 }
 
-// A 10 x 10 frame whose data is nothing but LZW clear codes, `megabytes` of them: giflib spends
-// about a microsecond on each, so reading them all would take a minute.
-std::string clear_codes_gif(int megabytes) {
-    std::string gif = "GIF89a";
-    gif += std::string("\x0A\x00\x0A\x00\x80\x00\x00", 7); // screen, two global colours
-    gif += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
-    gif += std::string("\x2C\x00\x00\x00\x00\x0A\x00\x0A\x00\x00", 10);
-    gif += '\x02'; // LZW minimum code size: clear code 4, codes of 3 bits
-    // Eight 3-bit clear codes (100 in binary), least significant bit first, fill three bytes.
-    const std::string eight_clears("\x24\x49\x92", 3);
-    std::string block = "\xFF";
-    for (int repeat = 0; repeat < 85; ++repeat) {
-        block += eight_clears;
+// A GIF of one frame over the whole screen, 256 greys, with the given LZW minimum code size and
+// data (the bytes of the code stream, cut into sub-blocks here).
+std::string gif_with_lzw_data(int width, int height, int code_size, const std::string& data) {
+    const auto word = [](int value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    };
+    std::string gif = "GIF89a" + word(width) + word(height) + std::string("\xF7\x00\x00", 3);
+    for (int grey = 0; grey < 256; ++grey) {
+        gif += std::string(3, static_cast<char>(grey));
     }
-    const int blocks = megabytes * (1 << 20) / 256;
-    gif.reserve(gif.size() + static_cast<std::size_t>(blocks) * 256 + 2);
-    for (int count = 0; count < blocks; ++count) {
-        gif += block;
+    gif += '\x2C' + word(0) + word(0) + word(width) + word(height) + '\x00';
+    gif += static_cast<char>(code_size);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        gif += static_cast<char>(block.size()) + block;
     }
     gif += std::string("\x00\x3B", 2);
     return gif;
+}
+
+// Codes packed least significant bit first, each of the given width.
+class CodeWriter {
+public:
+    void put(int code, int bits) {
+        buffer_ |= static_cast<std::uint32_t>(code) << count_;
+        for (count_ += bits; count_ >= 8; count_ -= 8, buffer_ >>= 8) {
+            bytes_ += static_cast<char>(buffer_ & 0xFF);
+        }
+    }
+    std::string bytes() const { return count_ > 0 ? bytes_ + static_cast<char>(buffer_) : bytes_; }
+
+private:
+    std::string bytes_;
+    std::uint32_t buffer_ = 0;
+    int count_ = 0;
+};
+
+// A 10 x 10 frame whose data is nothing but LZW clear codes, `megabytes` of them: giflib spends
+// about a microsecond on each, so reading them all would take a minute.
+std::string clear_codes_gif(int megabytes) {
+    // Eight 3-bit clear codes (100 in binary), least significant bit first, fill three bytes.
+    const std::string eight_clears("\x24\x49\x92", 3);
+    std::string data;
+    data.reserve(static_cast<std::size_t>(megabytes) << 20);
+    while (data.size() < static_cast<std::size_t>(megabytes) << 20) {
+        data += eight_clears;
+    }
+    return gif_with_lzw_data(10, 10, 2, data);
 }
 
 TEST(ClearCodes, AFrameOfClearCodesIsRefusedWithoutReadingThemAll) {
@@ -265,6 +292,80 @@ TEST(ClearCodes, AFrameOfClearCodesIsRefusedWithoutReadingThemAll) {
                   std::string::npos)
             << result.errors;
     }
+}
+
+// A frame whose data is clear codes in a row, fewer bytes than the frame may have but many more
+// codes than any encoder writes, is refused as such before giflib decodes them one by one.
+TEST(ClearCodes, ARunOfClearCodesWithinTheAllowanceIsRefusedAsSuch) {
+    TemporaryFolder folder;
+    CodeWriter codes;
+    for (int clear = 0; clear < 200000; ++clear) {
+        codes.put(256, 9);
+    }
+    codes.put(0, 9);
+    write_file(folder / "clears.gif", gif_with_lzw_data(500, 500, 8, codes.bytes()));
+    const RunResult result = run(GIF2BMP, {"clears.gif", "out.bmp"}, folder.path());
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_NE(result.errors.find("codes d'effacement sans pixels"), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"clears.gif"});
+}
+
+// Clear codes where encoders may put them (two in a row, one after each literal pixel) and codes
+// that stand for strings of the table, the newest used at once, across the end of a row: the
+// frame decodes to the exact pixels.
+TEST(ClearCodes, LegitimateClearCodesAndTableCodesDecodeExactly) {
+    constexpr int width = 100;
+    constexpr int height = 40;
+    constexpr int clear = 256;
+    constexpr int end = 257;
+    CodeWriter codes;
+    QImage expected(width, height, QImage::Format_RGB32);
+    int x = 0;
+    int y = 0;
+    const auto pixel = [&](int grey) {
+        expected.setPixel(x, y, qRgb(grey, grey, grey));
+        if (++x == width) {
+            x = 0;
+            ++y;
+        }
+    };
+    const auto literals = [&](int row, int count) { // each followed by a clear
+        for (int column = 0; column < count; ++column) {
+            const int grey = (row * 7 + column * 3) % 256;
+            codes.put(grey, 9);
+            codes.put(clear, 9);
+            pixel(grey);
+        }
+    };
+    for (int row = 0; row < height; row += 2) {
+        codes.put(clear, 9);
+        codes.put(clear, 9);
+        literals(row, width - 5);
+        // One grey over 1 + 2 + ... + 13 pixels (each code the string just added) then 9 pixels
+        // of an earlier string: 100 pixels from the end of a row into the next.
+        const int grey = 255 - row;
+        codes.put(grey, 9);
+        pixel(grey);
+        for (int length = 2; length <= 13; ++length) {
+            codes.put(clear + length, 9);
+            for (int count = 0; count < length; ++count) {
+                pixel(grey);
+            }
+        }
+        codes.put(clear + 9, 9);
+        for (int count = 0; count < 9; ++count) {
+            pixel(grey);
+        }
+        literals(row + 1, 5);
+    }
+    codes.put(end, 9);
+    ASSERT_EQ(y, height);
+    TemporaryFolder folder;
+    write_file(folder / "cleared.gif", gif_with_lzw_data(width, height, 8, codes.bytes()));
+    const RunResult result = run(GIF2BMP, {"cleared.gif", "out.bmp"}, folder.path());
+    ASSERT_EQ(result.status, 0) << result.errors;
+    expect_same_pixels(expected, load(folder / "out.bmp").convertToFormat(QImage::Format_RGB32));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,19 +55,49 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(StagedFileTest, StaysHiddenUntilItReplacesTheTarget) {
+// While it is written, the file has no name in the folder, or a hidden one where the file
+// system cannot make a file without a name.
+TEST_F(StagedFileTest, HasNoNameOrAHiddenOneUntilItReplacesTheTarget) {
     write("chat.gif", "old");
     oslib::StagedFile staged;
     ASSERT_EQ(staged.create(path("chat.gif")), 0);
     fill(staged, "new");
+    ASSERT_EQ(staged.finish(), 0);
     const std::string hidden = fs::path(staged.hidden_path()).filename().string();
-    EXPECT_TRUE(hidden.starts_with(".chat.gif.")) << hidden;
-    EXPECT_EQ(names(), (std::vector<std::string>{hidden, "chat.gif"}));
+    if (hidden.empty()) {
+        EXPECT_EQ(names(), (std::vector<std::string>{"chat.gif"}));
+    } else {
+        EXPECT_TRUE(hidden.starts_with(".chat.gif.")) << hidden;
+        EXPECT_EQ(names(), (std::vector<std::string>{hidden, "chat.gif"}));
+    }
     EXPECT_EQ(read("chat.gif"), "old");
 
     ASSERT_EQ(staged.replace_target(), 0);
     EXPECT_EQ(read("chat.gif"), "new");
     EXPECT_EQ(names(), (std::vector<std::string>{"chat.gif"}));
+}
+
+// A process killed while it writes leaves nothing, where the file system makes files without a
+// name (ext4, tmpfs, btrfs, xfs, ...): the file goes with the process's last descriptor.
+TEST_F(StagedFileTest, AProcessKilledWhileItWritesLeavesNothing) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        oslib::StagedFile staged;
+        if (staged.create(path("out.gif")) != 0 || !staged.hidden_path().empty()) {
+            ::_exit(1);
+        }
+        std::fputs("half a picture", staged.stream());
+        static_cast<void>(staged.finish());
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status)) {
+        GTEST_SKIP() << "this file system makes no file without a name";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(names(), std::vector<std::string>{});
 }
 
 TEST_F(StagedFileTest, ReplacesALinkAndNeverItsTarget) {
@@ -113,14 +145,34 @@ TEST_F(StagedFileTest, AFileNeverPlacedGoesAwayButOnlyWhileItIsTheOneMadeHere) {
     }
     EXPECT_EQ(names(), std::vector<std::string>{});
 
+    // The hidden name is made at once, or taken by a file without a name for the rename that
+    // replaces the target, which fails here: the target is a folder that holds a file.
+    fs::create_directory(folder_ / "out.gif");
+    write("out.gif/inside", "x");
     oslib::StagedFile staged;
     ASSERT_EQ(staged.create(path("out.gif")), 0);
+    fill(staged, "whole");
+    EXPECT_NE(staged.replace_target(), 0);
     const std::string hidden = fs::path(staged.hidden_path()).filename().string();
+    ASSERT_FALSE(hidden.empty());
     // Someone else's file under the hidden name is left alone.
     fs::remove(folder_ / hidden);
     write(hidden, "someone else's");
     staged.discard();
     EXPECT_EQ(read(hidden), "someone else's");
+}
+
+// A rename that fails (the target is a folder that holds a file) leaves no name behind: neither
+// the hidden one a file without a name takes for it, nor the one it was made under.
+TEST_F(StagedFileTest, AFailedReplacementLeavesNoNameBehind) {
+    fs::create_directory(folder_ / "out.gif");
+    write("out.gif/inside", "x");
+    oslib::StagedFile staged;
+    ASSERT_EQ(staged.create(path("out.gif")), 0);
+    fill(staged, "picture");
+    EXPECT_NE(staged.replace_target(), 0);
+    staged.discard();
+    EXPECT_EQ(names(), std::vector<std::string>{"out.gif"});
 }
 
 TEST_F(StagedFileTest, ReportsTheSystemsErrors) {
