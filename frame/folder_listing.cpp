@@ -53,25 +53,32 @@ void eachEntry(const QString& nativeFolder, const QString& shownFolder, Visit&& 
 
 } // namespace
 
-std::vector<FolderEntry> folderContents(const QString& nativeFolder) {
-    std::vector<FolderEntry> entries;
-    eachEntry(
-        nativeFolder, paths::readableName(nativeFolder), [&entries](DIR* dir, const dirent* entry) {
-            struct stat info {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 &&
-                ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-                return; // gone since the folder was read
-            }
-            entries.push_back({
-                .name = paths::decodeName(entry->d_name),
-                .folder = S_ISDIR(info.st_mode),
-                .size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0,
-                .modified =
-                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(info.st_mtim.tv_sec) * 1000 +
-                                                   info.st_mtim.tv_nsec / 1000000),
-            });
+void folderContents(const QString& nativeFolder, std::size_t batchSize,
+                    const std::function<bool(std::vector<FolderEntry>&&)>& take) {
+    std::vector<FolderEntry> batch;
+    bool taking = true;
+    eachEntry(nativeFolder, paths::readableName(nativeFolder), [&](DIR* dir, const dirent* entry) {
+        struct stat info {};
+        if (!taking || (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 &&
+                        ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)) {
+            return; // gone since the folder was read
+        }
+        batch.push_back({
+            .name = paths::decodeName(entry->d_name),
+            .folder = S_ISDIR(info.st_mode),
+            .type = static_cast<mode_t>(info.st_mode & S_IFMT),
+            .size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0,
+            .modified = QDateTime::fromMSecsSinceEpoch(
+                static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000),
         });
-    return entries;
+        if (batch.size() >= batchSize) {
+            taking = take(std::move(batch));
+            batch.clear();
+        }
+    });
+    if (taking && !batch.empty()) {
+        take(std::move(batch));
+    }
 }
 
 QString FolderListing::first(const QString& pattern) {

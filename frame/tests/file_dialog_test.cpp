@@ -1,24 +1,32 @@
 #include "frame/file_dialog.h"
+#include "frame/folder_model.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/qt_platform.h"
 #include "frame/testing/sandbox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +48,18 @@ void whenOpen(std::function<void(FileDialog&)> act) {
         act(*dialog);
     });
     timer->start();
+}
+
+// The names the list shows once the folder has been read whole.
+QStringList listed(FileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    auto* model = qobject_cast<frame::FolderModel*>(list->model());
+    EXPECT_TRUE(QTest::qWaitFor([model] { return !model->reading(); }));
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        shown << model->index(row, 0).data().toString();
+    }
+    return shown;
 }
 
 TEST(FileDialog, ChoiceOnDriveCGivesTheDriveInCapitals) {
@@ -94,7 +114,7 @@ TEST(FileDialog, ColumnsAreFrenchAndWideEnough) {
         const QString path = folder + (folderRow ? "/vacances" : "/photo.gif");
         const QString expected[] = {
             folderRow ? QString() : french.formattedDataSize(20000),
-            folderRow ? QStringLiteral("Dossier") : name.siblingAtColumn(2).data().toString(),
+            folderRow ? QStringLiteral("Dossier") : QStringLiteral("image GIF"),
             french.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat),
         };
         for (int column = 1; column <= 3; ++column) {
@@ -152,11 +172,7 @@ TEST(FileDialog, ListsFoldersAndMatchingFilesAndTypedFoldersAreEntered) {
     whenOpen([folder](FileDialog& dialog) {
         dialog.setDirectory(folder);
         auto* list = dialog.findChild<QTreeView*>("treeView");
-        QStringList shown;
-        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
-        }
-        EXPECT_EQ(shown, QStringList({"vacances", "a.gif", "B.GIF"}));
+        EXPECT_EQ(listed(dialog), QStringList({"vacances", "a.gif", "B.GIF"}));
 
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         name->setText("vacances");
@@ -201,7 +217,8 @@ TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
     closer.start(10);
 
     dialog.findChild<QToolButton*>("newFolderButton")->click();
-    EXPECT_EQ(list->currentIndex().data().toString(), "Nouveau dossier 2");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [list] { return list->currentIndex().data().toString() == "Nouveau dossier 2"; }));
     QTest::qWait(100); // the folder's change reaches the dialog while the name is edited
     rename("pris");
     EXPECT_TRUE(QTest::qWaitFor([&] { return warnings == 1; }));
@@ -210,6 +227,7 @@ TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
     list->edit(list->currentIndex());
     rename("vacances 2024");
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(folder + "/vacances 2024").isDir(); }));
+    listed(dialog);
     EXPECT_FALSE(QFileInfo(folder + "/Nouveau dossier 2").exists());
     EXPECT_TRUE(QFileInfo(folder + "/Nouveau dossier").isDir());
     EXPECT_TRUE(QFileInfo(folder + "/pris").isDir());
@@ -284,3 +302,111 @@ TEST(FileDialog, NamesThatAreNotUtf8AreListedAndChosenWithTheirOwnBytes) {
 }
 
 } // namespace
+
+// The file chosen before is given back whole when its folder cannot be shown: never as its name
+// in the folder that the dialog shows instead.
+void expectRememberedFileGivenBackWhole(const QString& folder) {
+    const QString remembered = frame::paths::toWindows(folder + "/photo.gif");
+    whenOpen([folder](FileDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), folder + "/photo.gif");
+        EXPECT_NE(dialog.directory(), folder);
+        dialog.accept();
+    });
+    frame::QtPlatform platform;
+    EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif", remembered), remembered);
+}
+
+TEST(FileDialog, AFileWhoseFolderIsGoneIsGivenBackWhole) {
+    Sandbox sandbox;
+    sandbox.writeFile("home/photo.gif", "GIF89a"); // the decoy the dialog must not hand back
+    const QString folder = sandbox.makeFolder("vacances");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    expectRememberedFileGivenBackWhole(folder);
+}
+
+// A folder that can be entered but not listed (0111: as 0711 to anyone but its owner) is a folder
+// the dialog cannot show. Root lists any folder, so as root the test runs itself again as nobody.
+TEST(FileDialog, AFileWhoseFolderCannotBeListedIsGivenBackWhole) {
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "root lists any folder, and setpriv is missing to run as nobody";
+        }
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("setpriv",
+                  {"--reuid=65534", "--regid=65534", "--clear-groups",
+                   QCoreApplication::applicationFilePath(),
+                   "--gtest_filter=FileDialog.AFileWhoseFolderCannotBeListedIsGivenBackWhole"});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("secret");
+    sandbox.writeFile("secret/photo.gif", "GIF89a");
+    ASSERT_EQ(::chmod(frame::paths::encodeName(folder).constData(), 0111), 0);
+    expectRememberedFileGivenBackWhole(folder);
+    ::chmod(frame::paths::encodeName(folder).constData(), 0755);
+}
+
+// A reader that a test steers: it gives a first batch, then waits for the test's word before
+// giving the rest.
+class SteeredReader {
+public:
+    void operator()(const QString&, std::size_t,
+                    const std::function<bool(std::vector<frame::files::FolderEntry>&&)>& take) {
+        take(entries({"10.gif", "b.gif", "Dossier"}));
+        std::unique_lock lock(mutex_);
+        woken_.wait(lock, [this] { return released_; });
+        lock.unlock();
+        take(entries({"2.gif", "A.gif"}));
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        woken_.notify_all();
+    }
+
+private:
+    static std::vector<frame::files::FolderEntry>
+    entries(std::initializer_list<const char*> names) {
+        std::vector<frame::files::FolderEntry> result;
+        for (const char* name : names) {
+            const bool folder = QLatin1String(name) == QLatin1String("Dossier");
+            result.push_back({.name = name,
+                              .folder = folder,
+                              .type = static_cast<mode_t>(folder ? S_IFDIR : S_IFREG)});
+        }
+        return result;
+    }
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool released_ = false;
+};
+
+// The first rows show while the folder is still being read; once it is read whole, the rows are
+// in order: folders first, then names as a reader orders them.
+TEST(FolderModel, ShowsTheFirstRowsBeforeTheFolderIsReadWhole) {
+    auto reader = std::make_shared<SteeredReader>();
+    frame::FolderModel model(nullptr,
+                             [reader](const QString& folder, std::size_t size, const auto& take) {
+                                 (*reader)(folder, size, take);
+                             });
+    QStringList loaded;
+    QObject::connect(&model, &frame::FolderModel::loaded, [&] {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            loaded << model.index(row, 0).data().toString();
+        }
+    });
+    model.load("/nowhere", {"*.gif"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 3; }));
+    EXPECT_TRUE(model.reading());
+    QTest::qWait(50);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(loaded.isEmpty());
+    reader->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.reading(); }));
+    EXPECT_EQ(loaded, QStringList({"Dossier", "2.gif", "10.gif", "A.gif", "b.gif"}));
+}
