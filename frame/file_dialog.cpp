@@ -399,29 +399,32 @@ void FileDialog::reload() {
     const QString name = !wanted_.isEmpty()  ? wanted_
                          : current.isValid() ? current.data(FolderModel::nameRole).toString()
                                              : QString();
-    const bool edit = !wanted_.isEmpty() && editWanted_;
+    // The row comes back as it was; the name box keeps what the user typed.
+    const Then then = !wanted_.isEmpty() ? wantedThen_ : Then::keepNameBox;
     try {
         files_->load(files_->folder(), patterns_);
     } catch (const Failure&) {
         return;
     }
-    select(name, edit);
+    select(name, then);
 }
 
 // Makes the entry with this real name the current row, now or as soon as the folder's reading
-// lists it; then, when asked, opens its name for editing.
-void FileDialog::select(const QString& name, bool edit) {
+// lists it.
+void FileDialog::select(const QString& name, Then then) {
     wanted_.clear();
     const int row = files_->rowOfName(name);
     if (row >= 0) {
+        keepNameBox_ = then == Then::keepNameBox;
         list_->selectionModel()->setCurrentIndex(
             files_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        if (edit) {
+        keepNameBox_ = false;
+        if (then == Then::edit) {
             shownView()->edit(list_->currentIndex());
         }
     } else if (files_->reading() && !name.isEmpty()) {
         wanted_ = name;
-        editWanted_ = edit;
+        wantedThen_ = then;
     }
 }
 
@@ -430,7 +433,7 @@ void FileDialog::selectWanted(int first, int last) {
     for (int row = first; row <= last && !wanted_.isEmpty(); ++row) {
         if (files_->index(row, 0).data(FolderModel::nameRole).toString() == wanted_) {
             const QString name = wanted_;
-            select(name, editWanted_);
+            select(name, wantedThen_);
         }
     }
 }
@@ -467,7 +470,7 @@ void FileDialog::pick(const QModelIndex& current) {
     if (current.isValid()) {
         wanted_.clear();
     }
-    if (current.isValid() && !files_->isFolder(current.row())) {
+    if (current.isValid() && !files_->isFolder(current.row()) && !keepNameBox_) {
         picked_ = current.data(FolderModel::nameRole).toString();
         nameEdit_->setText(paths::readableName(picked_));
     }
@@ -614,7 +617,7 @@ void FileDialog::makeFolder() {
         files_->setRenamable(name);
     }
     reload();
-    select(name, true);
+    select(name, Then::edit);
 }
 
 void FileDialog::renameMadeFolder(const QString& name, const QString& newName) {

@@ -70,7 +70,10 @@ private:
     void choose(const QString& path);
     void makeFolder();
     void renameMadeFolder(const QString& name, const QString& newName);
-    void select(const QString& name, bool edit = false);
+    // What follows when select() makes a row current: the name box shows its name, or keeps
+    // what it shows, or the name is opened for editing in the list.
+    enum class Then { pick, keepNameBox, edit };
+    void select(const QString& name, Then then = Then::pick);
     void selectWanted(int first, int last);
 
     FolderModel* files_ = nullptr;
@@ -97,9 +100,10 @@ private:
     // path of the file given to selectFile when its folder cannot be shown.
     QString picked_;
     // The real name of the entry to make current once the folder's reading lists it, and
-    // whether its name is then to be edited.
+    // what follows then.
     QString wanted_;
-    bool editWanted_ = false;
+    Then wantedThen_ = Then::pick;
+    bool keepNameBox_ = false;
     QString chosen_;
     // The folder this dialog made, while it may still be renamed.
     struct MadeFolder {

@@ -410,3 +410,160 @@ TEST(FolderModel, ShowsTheFirstRowsBeforeTheFolderIsReadWhole) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model.reading(); }));
     EXPECT_EQ(loaded, QStringList({"Dossier", "2.gif", "10.gif", "A.gif", "b.gif"}));
 }
+
+// Alt+Left, Alt+Right and Alt+Up go back, forward and up; Ctrl+L, "/" and "~" in the list go to
+// the name box to type a path; letters in the list find a name; Ctrl+H shows and hides the names
+// that begin with a dot.
+TEST(FileDialog, KeysMoveAndShowAsInTheSystemsDialogs) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.makeFolder("images/vacances");
+    sandbox.makeFolder("images/.cache");
+    for (const char* name :
+         {"images/alpha.gif", "images/beta.gif", "images/bravo.gif", "images/.x.gif"}) {
+        sandbox.writeFile(name, "GIF89a");
+    }
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    EXPECT_EQ(listed(dialog), QStringList({"vacances", "alpha.gif", "beta.gif", "bravo.gif"}));
+
+    dialog.setDirectory(folder + "/vacances");
+    QTest::keyClick(name, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(dialog.directory(), folder);
+    QTest::keyClick(name, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(dialog.directory(), folder + "/vacances");
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(dialog.directory(), folder);
+
+    listed(dialog);
+    list->setFocus();
+    QTest::keyClicks(list, "br");
+    EXPECT_EQ(list->currentIndex().data().toString(), "bravo.gif");
+    for (const char* start : {"/", "~"}) {
+        list->setFocus();
+        QTest::keyClicks(list, start);
+        EXPECT_TRUE(name->hasFocus()) << start;
+        EXPECT_EQ(name->text(), start);
+    }
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(name->hasFocus());
+
+    QTest::keyClick(name, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(listed(dialog),
+              QStringList({".cache", "vacances", ".x.gif", "alpha.gif", "beta.gif", "bravo.gif"}));
+    EXPECT_EQ(name->text(), "~"); // Ctrl+H is not a backspace in the name box
+    QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(listed(dialog), QStringList({"vacances", "alpha.gif", "beta.gif", "bravo.gif"}));
+}
+
+// F5 reads the folder again. The folder's name is not UTF-8, so that no watcher reads it anew.
+TEST(FileDialog, F5ReadsTheFolderAgain) {
+    Sandbox sandbox;
+    const QString folder =
+        frame::paths::decodeName(frame::paths::encodeName(sandbox.makeFolder("x")) + "/\xe9t\xe9");
+    ASSERT_EQ(::mkdir(frame::paths::encodeName(folder).constData(), 0755), 0);
+    frame::testing::writeNativeFile(folder + "/a.gif", "GIF89a");
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif"}));
+    frame::testing::writeNativeFile(folder + "/b.gif", "GIF89a");
+    QTest::qWait(100);
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif"}));
+    QTest::keyClick(dialog.findChild<QTreeView*>("treeView"), Qt::Key_F5);
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif", "b.gif"}));
+    for (const char* file : {"/a.gif", "/b.gif"}) {
+        EXPECT_EQ(::unlink(frame::paths::encodeName(folder + file).constData()), 0);
+    }
+    EXPECT_EQ(::rmdir(frame::paths::encodeName(folder).constData()), 0);
+}
+
+// The name box completes from the folder's names as the list shows them; a name that is not
+// UTF-8, so completed, is chosen with its own bytes.
+TEST(FileDialog, TheNameBoxCompletesFromTheFoldersNames) {
+    Sandbox sandbox;
+    const QByteArray folder = frame::paths::encodeName(sandbox.makeFolder("latin"));
+    const QByteArray names[] = {"\xe9t\xe9.gif", "\xc3\xa9toile.gif",
+                                "z\xc3\xa8"
+                                "bre.gif"};
+    for (const QByteArray& name : names) {
+        frame::testing::writeNativeFile(frame::paths::decodeName(folder + '/' + name), name);
+    }
+    whenOpen([&folder](FileDialog& dialog) {
+        dialog.setDirectory(frame::paths::decodeName(folder));
+        listed(dialog);
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("ÉT"));
+        QCompleter* completer = name->completer();
+        ASSERT_NE(completer, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }));
+        const QAbstractItemModel* completions = completer->completionModel();
+        QStringList offered;
+        QModelIndex latin;
+        for (int row = 0; row < completions->rowCount(); ++row) {
+            offered << completions->index(row, 0).data().toString();
+            if (offered.last() == "été.gif") {
+                latin = completions->index(row, 0);
+            }
+        }
+        offered.sort();
+        EXPECT_EQ(offered, QStringList({"étoile.gif", "été.gif"}));
+        completer->popup()->setCurrentIndex(latin);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        EXPECT_EQ(name->text(), "été.gif");
+        dialog.accept();
+    });
+    frame::QtPlatform platform;
+    const std::optional<QString> chosen =
+        platform.chooseFile(nullptr, "Fichiers Gif|*.gif", QString());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(frame::paths::nativeName(*chosen), folder + '/' + names[0]);
+    for (const QByteArray& name : names) {
+        EXPECT_EQ(::unlink(folder + '/' + name), 0);
+    }
+}
+
+// "Fichiers de type" shows each program's filter with its pattern.
+TEST(FileDialog, TheFilterShowsItsPattern) {
+    const struct {
+        const char* filter;
+        const char* shown;
+    } cases[] = {
+        {"Fichiers Gif|*.gif", "Fichiers Gif (*.gif)"},
+        {"Gif |*.gif", "Gif (*.gif)"},
+        {"Jpeg|*.jpg", "Jpeg (*.jpg)"},
+    };
+    for (const auto& test : cases) {
+        const FileDialog dialog(nullptr, test.filter);
+        EXPECT_EQ(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(), test.shown);
+    }
+}
+
+// A FIFO, a device and a link to nowhere are shown as what they are, with no size, and not as
+// pictures after their names.
+TEST(FileDialog, SpecialFilesAreShownAsWhatTheyAre) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.writeFile("images/a.gif", "GIF89a");
+    const QByteArray native = frame::paths::encodeName(folder);
+    ASSERT_EQ(::mkfifo(native + "/tube.gif", 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", native + "/zero.gif"), 0);
+    ASSERT_EQ(::symlink(native + "/nowhere", native + "/perdu.gif"), 0);
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif", "perdu.gif", "tube.gif", "zero.gif"}));
+    const QAbstractItemModel* model = dialog.findChild<QTreeView*>("treeView")->model();
+    QStringList types;
+    for (int row = 0; row < 4; ++row) {
+        types << model->index(row, 2).data().toString();
+        EXPECT_EQ(model->index(row, 1).data().toString().isEmpty(), row > 0) << row;
+    }
+    EXPECT_EQ(types,
+              QStringList({"image GIF", "lien symbolique", "tube", "périphérique de caractères"}));
+}
