@@ -567,3 +567,49 @@ TEST(FileDialog, SpecialFilesAreShownAsWhatTheyAre) {
     EXPECT_EQ(types,
               QStringList({"image GIF", "lien symbolique", "tube", "périphérique de caractères"}));
 }
+
+// The side bar names the user's desktop and pictures folders as the user's folders file does,
+// when they exist, and is wide enough for all its labels.
+TEST(FileDialog, SideBarNamesTheUsersFoldersInFull) {
+    Sandbox sandbox;
+    sandbox.makeFolder("home/Images");
+    sandbox.writeFile("home/.config/user-dirs.dirs",
+                      "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_PICTURES_DIR=\"$HOME/Images\"\n");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    if (!configHome.isNull()) {
+        qputenv("XDG_CONFIG_HOME", configHome);
+    }
+    dialog.show();
+    auto* sidebar = dialog.findChild<QListView*>("sidebar");
+    const QAbstractItemModel* model = sidebar->model();
+    QStringList labels;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        labels << index.data().toString();
+        EXPECT_LE(sidebar->sizeHintForIndex(index).width(), sidebar->viewport()->width())
+            << labels.last().toStdString();
+    }
+    EXPECT_EQ(labels, QStringList({"home", "Images", "C:", "/"}));
+    EXPECT_EQ(model->index(1, 0).data(Qt::UserRole + 1).toString(), sandbox.home() + "/Images");
+}
+
+// In a folder of more names than one batch, the file chosen before becomes current when its row
+// comes, and the rows end in order.
+TEST(FileDialog, AFolderReadInBatchesEndsInOrderWithTheChosenFileCurrent) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("many");
+    for (int number = 0; number < 2000; ++number) {
+        sandbox.writeFile(QStringLiteral("many/%1.gif").arg(number), "");
+    }
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.selectFile(folder + "/0.gif");
+    dialog.show();
+    const QStringList names = listed(dialog);
+    ASSERT_EQ(names.size(), 2000);
+    EXPECT_EQ(names.mid(0, 3), QStringList({"0.gif", "1.gif", "2.gif"}));
+    EXPECT_EQ(names.last(), "1999.gif");
+    EXPECT_EQ(dialog.findChild<QTreeView*>("treeView")->currentIndex().data().toString(), "0.gif");
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "0.gif");
+}
