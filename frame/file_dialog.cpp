@@ -214,9 +214,11 @@ QWidget* FileDialog::makeViews() {
     list_->setSortingEnabled(true);
     list_->sortByColumn(0, Qt::AscendingOrder);
     // The name column takes the room that the size, type and date leave; those three are as
-    // wide as their widest text, header included.
+    // wide as their widest text, header included, among the rows in sight and a few pages more:
+    // measuring every row of a large folder each time rows come would hold the window.
     QHeaderView* header = list_->header();
     header->setStretchLastSection(false);
+    header->setResizeContentsPrecision(64);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < files_->columnCount(); ++column) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);

@@ -5,6 +5,7 @@
 #include "oslib/name_pattern.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QHash>
 #include <QMimeDatabase>
@@ -19,8 +20,10 @@ namespace {
 
 enum Column { nameColumn, sizeColumn, typeColumn, dateColumn, columnCount };
 
-// Rows go from the worker to the window in batches of this many entries.
+// The folder is read in batches of this many entries; the first batch's rows go to the window at
+// once, later ones gathered over this many milliseconds.
 constexpr std::size_t batchSize = 512;
+constexpr qint64 sendInterval = 100;
 
 // The type of an entry as the system's file types describe it: a file's after its name's
 // extension only (the dialog never reads a file to show it), anything else after its kind.
@@ -106,13 +109,27 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
         const QCollator collator = frenchCollator();
         QHash<QString, QString> types;
         std::vector<Row> all;
+        // Rows wait here to go to the window: the first at once, then at most every
+        // sendInterval, so that a large folder costs the window few updates.
+        std::vector<Row> unsent;
+        QElapsedTimer sent;
+        const auto send = [&] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, reading, rows = std::move(unsent)]() mutable {
+                    append(reading.get(), std::move(rows));
+                },
+                Qt::QueuedConnection);
+            unsent.clear();
+            sent.start();
+        };
         bool isOpen = false;
         const auto take = [&](std::vector<files::FolderEntry>&& entries) {
             if (!isOpen) {
                 opened.set_value();
                 isOpen = true;
             }
-            std::vector<Row> rows;
+            const std::size_t first = all.size();
             for (files::FolderEntry& entry : entries) {
                 if (reading->stopped) {
                     return false;
@@ -134,16 +151,14 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
                     entry.folder ? QStringLiteral("Dossier") : typeOf(entry.type, shown, types);
                 QCollatorSortKey shownKey = collator.sortKey(shown);
                 QCollatorSortKey typeKey = collator.sortKey(type);
-                rows.push_back({std::move(entry), std::move(shown), std::move(type),
-                                std::move(shownKey), std::move(typeKey)});
+                all.push_back({std::move(entry), std::move(shown), std::move(type),
+                               std::move(shownKey), std::move(typeKey)});
             }
-            all.insert(all.end(), rows.cbegin(), rows.cend());
-            QMetaObject::invokeMethod(
-                this,
-                [this, reading, rows = std::move(rows)]() mutable {
-                    append(reading.get(), std::move(rows));
-                },
-                Qt::QueuedConnection);
+            unsent.insert(unsent.end(), all.cbegin() + static_cast<std::ptrdiff_t>(first),
+                          all.cend());
+            if (!sent.isValid() || sent.elapsed() >= sendInterval) {
+                send();
+            }
             return !reading->stopped;
         };
         try {
@@ -159,6 +174,9 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
         }
         if (reading->stopped) {
             return;
+        }
+        if (!unsent.empty()) {
+            send();
         }
         FolderModel::order(all, column, direction);
         QMetaObject::invokeMethod(
