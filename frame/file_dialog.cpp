@@ -250,7 +250,13 @@ QWidget* FileDialog::makeViews() {
 
     connect(files_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { selectWanted(first, last); });
-    connect(files_, &FolderModel::loaded, this, [this] { wanted_.clear(); });
+    // Once the rows are in order, the current one is brought into sight.
+    connect(files_, &FolderModel::loaded, this, [this] {
+        wanted_.clear();
+        if (list_->currentIndex().isValid()) {
+            shownView()->scrollTo(list_->currentIndex());
+        }
+    });
 
     // The side bar is as wide as its widest label.
     splitter->setStretchFactor(1, 1);

@@ -596,7 +596,7 @@ TEST(FileDialog, SideBarNamesTheUsersFoldersInFull) {
 }
 
 // In a folder of more names than one batch, the file chosen before becomes current when its row
-// comes, and the rows end in order.
+// comes, and the rows end in order with it in sight.
 TEST(FileDialog, AFolderReadInBatchesEndsInOrderWithTheChosenFileCurrent) {
     Sandbox sandbox;
     const QString folder = sandbox.makeFolder("many");
@@ -604,12 +604,16 @@ TEST(FileDialog, AFolderReadInBatchesEndsInOrderWithTheChosenFileCurrent) {
         sandbox.writeFile(QStringLiteral("many/%1.gif").arg(number), "");
     }
     FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
-    dialog.selectFile(folder + "/0.gif");
+    dialog.selectFile(folder + "/1500.gif");
     dialog.show();
     const QStringList names = listed(dialog);
     ASSERT_EQ(names.size(), 2000);
     EXPECT_EQ(names.mid(0, 3), QStringList({"0.gif", "1.gif", "2.gif"}));
     EXPECT_EQ(names.last(), "1999.gif");
-    EXPECT_EQ(dialog.findChild<QTreeView*>("treeView")->currentIndex().data().toString(), "0.gif");
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "0.gif");
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    EXPECT_EQ(list->currentIndex().data().toString(), "1500.gif");
+    EXPECT_EQ(list->currentIndex().row(), 1500);
+    QTest::qWait(50);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "1500.gif");
 }
