@@ -331,12 +331,18 @@ TEST(FileDialog, AFileWhoseFolderCannotBeListedIsGivenBackWhole) {
         if (::access("/usr/bin/setpriv", X_OK) != 0) {
             GTEST_SKIP() << "root lists any folder, and setpriv is missing to run as nobody";
         }
+        const QStringList asNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (QProcess::execute(
+                "setpriv", asNobody + QStringList{"test", "-x",
+                                                  QCoreApplication::applicationFilePath()}) != 0) {
+            GTEST_SKIP() << "root lists any folder, and nobody cannot reach this test program";
+        }
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start("setpriv",
-                  {"--reuid=65534", "--regid=65534", "--clear-groups",
-                   QCoreApplication::applicationFilePath(),
-                   "--gtest_filter=FileDialog.AFileWhoseFolderCannotBeListedIsGivenBackWhole"});
+                  asNobody + QStringList{QCoreApplication::applicationFilePath(),
+                                         "--gtest_filter=FileDialog."
+                                         "AFileWhoseFolderCannotBeListedIsGivenBackWhole"});
         ASSERT_TRUE(run.waitForFinished(60000));
         const QString output = QString::fromLocal8Bit(run.readAll());
         EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
