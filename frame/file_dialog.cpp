@@ -6,6 +6,7 @@
 #include "frame/paths.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,11 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
@@ -100,6 +103,14 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     grid->addWidget(nameLabel, 2, 0);
     grid->addWidget(nameEdit_, 2, 1);
     connect(nameEdit_, &QLineEdit::textChanged, this, &FileDialog::updateOpenButton);
+    // The user's own typing outruns a row still to be picked.
+    connect(nameEdit_, &QLineEdit::textEdited, this, [this] { wanted_.clear(); });
+    // Names typed complete from the folder's, as the list shows them; one so completed stands
+    // for the entry shown so, whatever its bytes.
+    auto* completer = new QCompleter(files_, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setModelSorting(QCompleter::UnsortedModel);
+    nameEdit_->setCompleter(completer);
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
@@ -120,9 +131,31 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
             break;
         }
     }
+    makeKeys();
     updateOpenButton();
     nameEdit_->setFocus();
     resize(760, 440);
+}
+
+// The keys of the system's dialogs: Alt+Left, Alt+Right and Alt+Up go back, forward and up,
+// Ctrl+L goes to the name box to type a path, Ctrl+H shows or hides the names that begin with a
+// dot, F5 reads the folder again.
+void FileDialog::makeKeys() {
+    const auto onKey = [this](QKeyCombination keys, const std::function<void()>& action) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, action);
+    };
+    onKey(Qt::ALT | Qt::Key_Left, [this] { goBy(-1); });
+    onKey(Qt::ALT | Qt::Key_Right, [this] { goBy(1); });
+    onKey(Qt::ALT | Qt::Key_Up, [this] { goUp(); });
+    onKey(Qt::CTRL | Qt::Key_L, [this] {
+        nameEdit_->setFocus(Qt::ShortcutFocusReason);
+        nameEdit_->selectAll();
+    });
+    onKey(Qt::CTRL | Qt::Key_H, [this] {
+        files_->setShowHidden(!files_->showsHidden());
+        reload();
+    });
+    onKey(Qt::Key_F5, [this] { reload(); });
 }
 
 // The folder box with its ancestors, then back, forward, up, a new folder and the two views.
@@ -181,9 +214,11 @@ QWidget* FileDialog::makeViews() {
     list_->setSortingEnabled(true);
     list_->sortByColumn(0, Qt::AscendingOrder);
     // The name column takes the room that the size, type and date leave; those three are as
-    // wide as their widest text, header included.
+    // wide as their widest text, header included, among the rows in sight and a few pages more:
+    // measuring every row of a large folder each time rows come would hold the window.
     QHeaderView* header = list_->header();
     header->setStretchLastSection(false);
+    header->setResizeContentsPrecision(64);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column < files_->columnCount(); ++column) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
@@ -213,12 +248,28 @@ QWidget* FileDialog::makeViews() {
     connect(files_, &FolderModel::renameRequested, this, &FileDialog::renameMadeFolder,
             Qt::QueuedConnection);
 
+    connect(files_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { selectWanted(first, last); });
+    // Once the rows are in order, the current one is brought into sight.
+    connect(files_, &FolderModel::loaded, this, [this] {
+        wanted_.clear();
+        if (list_->currentIndex().isValid()) {
+            shownView()->scrollTo(list_->currentIndex());
+        }
+    });
+
+    // The side bar is as wide as its widest label.
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({70, 620});
+    const int sideBarWidth = sidebar_->sizeHintForColumn(0) + 2 * sidebar_->frameWidth() +
+                             style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    sidebar_->setMinimumWidth(sideBarWidth);
+    splitter->setSizes({sideBarWidth, 760 - sideBarWidth});
     return splitter;
 }
 
-// The home folder, the drive folder under the name the programs give it ("C:"), and the root.
+// The home folder, the desktop and pictures folders under the names the user's folders give
+// them (their own names: "Bureau", "Images", ...) when they are set apart from home, the drive
+// folder under the name the programs give it ("C:"), and the root.
 void FileDialog::makeSideBar() {
     // Using the drive makes its folder, so that the entry leads somewhere from the start.
     QString driveFolder = paths::driveFolder(QLatin1Char('c'));
@@ -229,16 +280,27 @@ void FileDialog::makeSideBar() {
     const QFileIconProvider icons;
     auto* places = new QStandardItemModel(this);
     const QString home = QDir::homePath();
-    const struct {
+    struct Place {
         QString name;
         QString folder;
         QIcon icon;
-    } entries[] = {
-        {paths::readableName(QDir(home).dirName()), home, icons.icon(QFileIconProvider::Folder)},
-        {QStringLiteral("C:"), driveFolder, icons.icon(QFileIconProvider::Folder)},
-        {QStringLiteral("/"), QStringLiteral("/"), icons.icon(QFileIconProvider::Drive)},
     };
-    for (const auto& entry : entries) {
+    std::vector<Place> entries{
+        {paths::readableName(QDir(home).dirName()), home, icons.icon(QFileIconProvider::Folder)}};
+    for (const auto location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::PicturesLocation}) {
+        const QString folder = QDir::cleanPath(QStandardPaths::writableLocation(location));
+        if (!folder.isEmpty() && folder != QDir::cleanPath(home) && isFolder(folder)) {
+            entries.push_back({QDir(folder).dirName(), folder,
+                               icons.icon(location == QStandardPaths::DesktopLocation
+                                              ? QFileIconProvider::Desktop
+                                              : QFileIconProvider::Folder)});
+        }
+    }
+    entries.push_back({QStringLiteral("C:"), driveFolder, icons.icon(QFileIconProvider::Folder)});
+    entries.push_back(
+        {QStringLiteral("/"), QStringLiteral("/"), icons.icon(QFileIconProvider::Drive)});
+    for (const Place& entry : entries) {
         auto* item = new QStandardItem(entry.icon, entry.name);
         item->setData(entry.folder, folderRole);
         item->setEditable(false);
@@ -253,7 +315,7 @@ void FileDialog::makeSideBar() {
             [this](const QModelIndex& index) { enter(index.data(folderRole).toString()); });
 }
 
-// "Fichiers Gif|*.gif" offers "Fichiers Gif", which shows the files matching "*.gif".
+// "Fichiers Gif|*.gif" offers "Fichiers Gif (*.gif)", which shows the files matching "*.gif".
 void FileDialog::makeFilter(const QString& filter) {
     types_ = new QComboBox(this);
     types_->setObjectName(QStringLiteral("fileTypeCombo"));
@@ -264,7 +326,9 @@ void FileDialog::makeFilter(const QString& filter) {
         for (QString& pattern : patterns) {
             pattern = pattern.trimmed();
         }
-        types_->addItem(parts[i].trimmed(), patterns);
+        types_->addItem(parts[i].trimmed() + QStringLiteral(" (") +
+                            patterns.join(QLatin1Char(';')) + QLatin1Char(')'),
+                        patterns);
     }
     patterns_ = types_->currentData().toStringList();
     if (types_->count() == 0) {
@@ -286,8 +350,12 @@ void FileDialog::setDirectory(const QString& folder) {
 
 void FileDialog::selectFile(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        enter(parentOf(path));
+    if (slash >= 0 && !enter(parentOf(path))) {
+        // The folder cannot be shown (gone, or not to be listed): the name box keeps the whole
+        // path, so that the file is never taken for a name in the folder shown instead.
+        picked_ = path;
+        nameEdit_->setText(paths::readableName(path));
+        return;
     }
     const QString name = path.mid(slash + 1);
     select(name);
@@ -307,11 +375,15 @@ bool FileDialog::enter(const QString& folder, bool remember) {
         }
         return false;
     }
-    // A name picked in the folder left behind no longer names anything here.
-    if (!picked_.isEmpty() && nameEdit_->text() == paths::readableName(picked_)) {
-        nameEdit_->clear();
+    // A name picked in the folder left behind no longer names anything here; a whole path still
+    // does.
+    if (!picked_.isEmpty() && !picked_.startsWith(QLatin1Char('/'))) {
+        if (nameEdit_->text() == paths::readableName(picked_)) {
+            nameEdit_->clear();
+        }
+        picked_.clear();
     }
-    picked_.clear();
+    wanted_.clear();
     if (remember && (place_ < 0 || history_[place_] != clean)) {
         history_.resize(place_ + 1);
         history_.append(clean);
@@ -328,24 +400,49 @@ bool FileDialog::enter(const QString& folder, bool remember) {
     return true;
 }
 
-// Reads the folder again (its contents or the filter changed), keeping the current row.
+// Reads the folder again (its contents or the filter changed), keeping the current row, or the
+// one still to be made current.
 void FileDialog::reload() {
     const QModelIndex current = list_->currentIndex();
-    const QString name = current.isValid() ? current.data(FolderModel::nameRole).toString() : "";
+    const QString name = !wanted_.isEmpty()  ? wanted_
+                         : current.isValid() ? current.data(FolderModel::nameRole).toString()
+                                             : QString();
+    // The row comes back as it was; the name box keeps what the user typed.
+    const Then then = !wanted_.isEmpty() ? wantedThen_ : Then::keepNameBox;
     try {
         files_->load(files_->folder(), patterns_);
     } catch (const Failure&) {
         return;
     }
-    select(name);
+    select(name, then);
 }
 
-// Makes the entry with this real name the current row, when it is listed.
-void FileDialog::select(const QString& name) {
+// Makes the entry with this real name the current row, now or as soon as the folder's reading
+// lists it.
+void FileDialog::select(const QString& name, Then then) {
+    wanted_.clear();
     const int row = files_->rowOfName(name);
     if (row >= 0) {
+        keepNameBox_ = then == Then::keepNameBox;
         list_->selectionModel()->setCurrentIndex(
             files_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        keepNameBox_ = false;
+        if (then == Then::edit) {
+            shownView()->edit(list_->currentIndex());
+        }
+    } else if (files_->reading() && !name.isEmpty()) {
+        wanted_ = name;
+        wantedThen_ = then;
+    }
+}
+
+// Rows have come in from the folder's reading: the one wanted becomes current.
+void FileDialog::selectWanted(int first, int last) {
+    for (int row = first; row <= last && !wanted_.isEmpty(); ++row) {
+        if (files_->index(row, 0).data(FolderModel::nameRole).toString() == wanted_) {
+            const QString name = wanted_;
+            select(name, wantedThen_);
+        }
     }
 }
 
@@ -378,7 +475,10 @@ void FileDialog::showPlace() {
 
 // A file picked in the list shows its name in the name box; its real name stays behind it.
 void FileDialog::pick(const QModelIndex& current) {
-    if (current.isValid() && !files_->isFolder(current.row())) {
+    if (current.isValid()) {
+        wanted_.clear();
+    }
+    if (current.isValid() && !files_->isFolder(current.row()) && !keepNameBox_) {
         picked_ = current.data(FolderModel::nameRole).toString();
         nameEdit_->setText(paths::readableName(picked_));
     }
@@ -433,7 +533,7 @@ void FileDialog::accept() {
         return;
     }
     if (!picked_.isEmpty() && typed == paths::readableName(picked_)) {
-        choose(paths::joinNative(folder, picked_));
+        choose(picked_.startsWith(QLatin1Char('/')) ? picked_ : paths::joinNative(folder, picked_));
         return;
     }
     QString path = typed;
@@ -525,8 +625,7 @@ void FileDialog::makeFolder() {
         files_->setRenamable(name);
     }
     reload();
-    select(name);
-    shownView()->edit(list_->currentIndex());
+    select(name, Then::edit);
 }
 
 void FileDialog::renameMadeFolder(const QString& name, const QString& newName) {
@@ -558,8 +657,9 @@ void FileDialog::renameMadeFolder(const QString& name, const QString& newName) {
     select(newName);
 }
 
-// In either view, Enter opens the current row (and goes no further, to the default button) and
-// Backspace goes up, as in the system's dialogs.
+// In either view, Enter opens the current row (and goes no further, to the default button),
+// Backspace goes up, and "/" or "~" starts a path in the name box, as in the system's dialogs.
+// Other letters find the next row whose name begins with them (the views' own search).
 bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == list_ || watched == icons_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -575,6 +675,11 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key->key() == Qt::Key_Backspace) {
             goUp();
+            return true;
+        }
+        if (key->text() == QLatin1String("/") || key->text() == QLatin1String("~")) {
+            nameEdit_->setFocus(Qt::ShortcutFocusReason);
+            nameEdit_->setText(key->text());
             return true;
         }
     }

@@ -23,7 +23,8 @@ class FolderModel;
 // The open-file dialog of the programs, in French throughout whatever the system's language:
 // the folder and its ancestors, back, forward, up and a new folder, a side bar with the home
 // folder, the drive folder as "C:" and the root, the folder's list (in detail or as a list),
-// the file name box and the filter. It renames only the folder it has just made, and removes
+// the file name box and the filter. The folder is read on a worker thread, its rows shown as they
+// come. It renames only the folder it has just made, and removes
 // nothing. It lists folders through the frame's lossless listing, so that a file whose name is
 // not valid UTF-8 is shown (readably) and chosen with its own bytes. A name typed or picked is
 // one name, quotes included. All paths here are native paths decoded without loss.
@@ -53,6 +54,7 @@ private:
     QWidget* makeViews();
     void makeSideBar();
     void makeFilter(const QString& filter);
+    void makeKeys();
     QAbstractItemView* shownView() const;
     bool editing() const;
     void showInDetail(bool detail);
@@ -68,7 +70,11 @@ private:
     void choose(const QString& path);
     void makeFolder();
     void renameMadeFolder(const QString& name, const QString& newName);
-    void select(const QString& name);
+    // What follows when select() makes a row current: the name box shows its name, or keeps
+    // what it shows, or the name is opened for editing in the list.
+    enum class Then { pick, keepNameBox, edit };
+    void select(const QString& name, Then then = Then::pick);
+    void selectWanted(int first, int last);
 
     FolderModel* files_ = nullptr;
     QComboBox* lookIn_ = nullptr;
@@ -90,8 +96,14 @@ private:
     QStringList history_;
     qsizetype place_ = -1;
     QStringList patterns_;
-    // The real name of the file picked in the list while the name box shows it.
+    // The real name of the file picked in the list while the name box shows it, or the whole
+    // path of the file given to selectFile when its folder cannot be shown.
     QString picked_;
+    // The real name of the entry to make current once the folder's reading lists it, and
+    // what follows then.
+    QString wanted_;
+    Then wantedThen_ = Then::pick;
+    bool keepNameBox_ = false;
     QString chosen_;
     // The folder this dialog made, while it may still be renamed.
     struct MadeFolder {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <sys/types.h>
 #include <vector>
 
 namespace frame::files {
@@ -34,16 +36,20 @@ private:
 };
 
 // One entry of a folder, as the open-file dialog shows it. A link counts as what it leads to; a
-// link that leads nowhere, as a file.
+// link that leads nowhere, as a link.
 struct FolderEntry {
     QString name; // the system's bytes, decoded without loss (see native_name.h)
     bool folder = false;
+    mode_t type = 0; // the kind of file, as the S_IFMT bits of st_mode
     std::int64_t size = 0;
     QDateTime modified;
 };
 
 // Every entry of a folder given by its native path, hidden names included, "." and ".." left
-// out, in the folder's own order. A folder that cannot be read fails.
-std::vector<FolderEntry> folderContents(const QString& nativeFolder);
+// out, in the folder's own order, handed to take a batch of at most batchSize entries at a time,
+// until the folder is read whole or take returns false. A folder that cannot be opened fails
+// before the first batch; one whose reading fails part-way fails after the batches read.
+void folderContents(const QString& nativeFolder, std::size_t batchSize,
+                    const std::function<bool(std::vector<FolderEntry>&&)>& take);
 
 } // namespace frame::files

@@ -1,24 +1,32 @@
 #include "frame/file_dialog.h"
+#include "frame/folder_model.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
 #include "frame/qt_platform.h"
 #include "frame/testing/sandbox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +48,18 @@ void whenOpen(std::function<void(FileDialog&)> act) {
         act(*dialog);
     });
     timer->start();
+}
+
+// The names the list shows once the folder has been read whole.
+QStringList listed(FileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    auto* model = qobject_cast<frame::FolderModel*>(list->model());
+    EXPECT_TRUE(QTest::qWaitFor([model] { return !model->reading(); }));
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        shown << model->index(row, 0).data().toString();
+    }
+    return shown;
 }
 
 TEST(FileDialog, ChoiceOnDriveCGivesTheDriveInCapitals) {
@@ -94,7 +114,7 @@ TEST(FileDialog, ColumnsAreFrenchAndWideEnough) {
         const QString path = folder + (folderRow ? "/vacances" : "/photo.gif");
         const QString expected[] = {
             folderRow ? QString() : french.formattedDataSize(20000),
-            folderRow ? QStringLiteral("Dossier") : name.siblingAtColumn(2).data().toString(),
+            folderRow ? QStringLiteral("Dossier") : QStringLiteral("image GIF"),
             french.toString(QFileInfo(path).lastModified(), QLocale::ShortFormat),
         };
         for (int column = 1; column <= 3; ++column) {
@@ -152,11 +172,7 @@ TEST(FileDialog, ListsFoldersAndMatchingFilesAndTypedFoldersAreEntered) {
     whenOpen([folder](FileDialog& dialog) {
         dialog.setDirectory(folder);
         auto* list = dialog.findChild<QTreeView*>("treeView");
-        QStringList shown;
-        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
-        }
-        EXPECT_EQ(shown, QStringList({"vacances", "a.gif", "B.GIF"}));
+        EXPECT_EQ(listed(dialog), QStringList({"vacances", "a.gif", "B.GIF"}));
 
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         name->setText("vacances");
@@ -201,7 +217,8 @@ TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
     closer.start(10);
 
     dialog.findChild<QToolButton*>("newFolderButton")->click();
-    EXPECT_EQ(list->currentIndex().data().toString(), "Nouveau dossier 2");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [list] { return list->currentIndex().data().toString() == "Nouveau dossier 2"; }));
     QTest::qWait(100); // the folder's change reaches the dialog while the name is edited
     rename("pris");
     EXPECT_TRUE(QTest::qWaitFor([&] { return warnings == 1; }));
@@ -210,6 +227,7 @@ TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
     list->edit(list->currentIndex());
     rename("vacances 2024");
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(folder + "/vacances 2024").isDir(); }));
+    listed(dialog);
     EXPECT_FALSE(QFileInfo(folder + "/Nouveau dossier 2").exists());
     EXPECT_TRUE(QFileInfo(folder + "/Nouveau dossier").isDir());
     EXPECT_TRUE(QFileInfo(folder + "/pris").isDir());
@@ -284,3 +302,324 @@ TEST(FileDialog, NamesThatAreNotUtf8AreListedAndChosenWithTheirOwnBytes) {
 }
 
 } // namespace
+
+// The file chosen before is given back whole when its folder cannot be shown: never as its name
+// in the folder that the dialog shows instead.
+void expectRememberedFileGivenBackWhole(const QString& folder) {
+    const QString remembered = frame::paths::toWindows(folder + "/photo.gif");
+    whenOpen([folder](FileDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), folder + "/photo.gif");
+        EXPECT_NE(dialog.directory(), folder);
+        dialog.accept();
+    });
+    frame::QtPlatform platform;
+    EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif", remembered), remembered);
+}
+
+TEST(FileDialog, AFileWhoseFolderIsGoneIsGivenBackWhole) {
+    Sandbox sandbox;
+    sandbox.writeFile("home/photo.gif", "GIF89a"); // the decoy the dialog must not hand back
+    const QString folder = sandbox.makeFolder("vacances");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    expectRememberedFileGivenBackWhole(folder);
+}
+
+// A folder that can be entered but not listed (0111: as 0711 to anyone but its owner) is a folder
+// the dialog cannot show. Root lists any folder, so as root the test runs itself again as nobody.
+TEST(FileDialog, AFileWhoseFolderCannotBeListedIsGivenBackWhole) {
+    if (::geteuid() == 0) {
+        if (::access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "root lists any folder, and setpriv is missing to run as nobody";
+        }
+        const QStringList asNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (QProcess::execute(
+                "setpriv", asNobody + QStringList{"test", "-x",
+                                                  QCoreApplication::applicationFilePath()}) != 0) {
+            GTEST_SKIP() << "root lists any folder, and nobody cannot reach this test program";
+        }
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start("setpriv",
+                  asNobody + QStringList{QCoreApplication::applicationFilePath(),
+                                         "--gtest_filter=FileDialog."
+                                         "AFileWhoseFolderCannotBeListedIsGivenBackWhole"});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("secret");
+    sandbox.writeFile("secret/photo.gif", "GIF89a");
+    ASSERT_EQ(::chmod(frame::paths::encodeName(folder).constData(), 0111), 0);
+    expectRememberedFileGivenBackWhole(folder);
+    ::chmod(frame::paths::encodeName(folder).constData(), 0755);
+}
+
+// A reader that a test steers: it gives a first batch, then waits for the test's word before
+// giving the rest.
+class SteeredReader {
+public:
+    void operator()(const QString&, std::size_t,
+                    const std::function<bool(std::vector<frame::files::FolderEntry>&&)>& take) {
+        take(entries({"10.gif", "b.gif", "Dossier"}));
+        std::unique_lock lock(mutex_);
+        woken_.wait(lock, [this] { return released_; });
+        lock.unlock();
+        take(entries({"2.gif", "A.gif"}));
+    }
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        woken_.notify_all();
+    }
+
+private:
+    static std::vector<frame::files::FolderEntry>
+    entries(std::initializer_list<const char*> names) {
+        std::vector<frame::files::FolderEntry> result;
+        for (const char* name : names) {
+            const bool folder = QLatin1String(name) == QLatin1String("Dossier");
+            result.push_back({.name = name,
+                              .folder = folder,
+                              .type = static_cast<mode_t>(folder ? S_IFDIR : S_IFREG)});
+        }
+        return result;
+    }
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool released_ = false;
+};
+
+// The first rows show while the folder is still being read; once it is read whole, the rows are
+// in order: folders first, then names as a reader orders them.
+TEST(FolderModel, ShowsTheFirstRowsBeforeTheFolderIsReadWhole) {
+    auto reader = std::make_shared<SteeredReader>();
+    frame::FolderModel model(nullptr,
+                             [reader](const QString& folder, std::size_t size, const auto& take) {
+                                 (*reader)(folder, size, take);
+                             });
+    QStringList loaded;
+    QObject::connect(&model, &frame::FolderModel::loaded, [&] {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            loaded << model.index(row, 0).data().toString();
+        }
+    });
+    model.load("/nowhere", {"*.gif"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 3; }));
+    EXPECT_TRUE(model.reading());
+    QTest::qWait(50);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(loaded.isEmpty());
+    reader->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.reading(); }));
+    EXPECT_EQ(loaded, QStringList({"Dossier", "2.gif", "10.gif", "A.gif", "b.gif"}));
+}
+
+// Alt+Left, Alt+Right and Alt+Up go back, forward and up; Ctrl+L, "/" and "~" in the list go to
+// the name box to type a path; letters in the list find a name; Ctrl+H shows and hides the names
+// that begin with a dot.
+TEST(FileDialog, KeysMoveAndShowAsInTheSystemsDialogs) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.makeFolder("images/vacances");
+    sandbox.makeFolder("images/.cache");
+    for (const char* name :
+         {"images/alpha.gif", "images/beta.gif", "images/bravo.gif", "images/.x.gif"}) {
+        sandbox.writeFile(name, "GIF89a");
+    }
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    EXPECT_EQ(listed(dialog), QStringList({"vacances", "alpha.gif", "beta.gif", "bravo.gif"}));
+
+    dialog.setDirectory(folder + "/vacances");
+    QTest::keyClick(name, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(dialog.directory(), folder);
+    QTest::keyClick(name, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(dialog.directory(), folder + "/vacances");
+    QTest::keyClick(name, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(dialog.directory(), folder);
+
+    listed(dialog);
+    list->setFocus();
+    QTest::keyClicks(list, "br");
+    EXPECT_EQ(list->currentIndex().data().toString(), "bravo.gif");
+    for (const char* start : {"/", "~"}) {
+        list->setFocus();
+        QTest::keyClicks(list, start);
+        EXPECT_TRUE(name->hasFocus()) << start;
+        EXPECT_EQ(name->text(), start);
+    }
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(name->hasFocus());
+
+    QTest::keyClick(name, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(listed(dialog),
+              QStringList({".cache", "vacances", ".x.gif", "alpha.gif", "beta.gif", "bravo.gif"}));
+    EXPECT_EQ(name->text(), "~"); // Ctrl+H is not a backspace in the name box
+    QTest::keyClick(list, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(listed(dialog), QStringList({"vacances", "alpha.gif", "beta.gif", "bravo.gif"}));
+}
+
+// F5 reads the folder again. The folder's name is not UTF-8, so that no watcher reads it anew.
+TEST(FileDialog, F5ReadsTheFolderAgain) {
+    Sandbox sandbox;
+    const QString folder =
+        frame::paths::decodeName(frame::paths::encodeName(sandbox.makeFolder("x")) + "/\xe9t\xe9");
+    ASSERT_EQ(::mkdir(frame::paths::encodeName(folder).constData(), 0755), 0);
+    frame::testing::writeNativeFile(folder + "/a.gif", "GIF89a");
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif"}));
+    frame::testing::writeNativeFile(folder + "/b.gif", "GIF89a");
+    QTest::qWait(100);
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif"}));
+    QTest::keyClick(dialog.findChild<QTreeView*>("treeView"), Qt::Key_F5);
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif", "b.gif"}));
+    for (const char* file : {"/a.gif", "/b.gif"}) {
+        EXPECT_EQ(::unlink(frame::paths::encodeName(folder + file).constData()), 0);
+    }
+    EXPECT_EQ(::rmdir(frame::paths::encodeName(folder).constData()), 0);
+}
+
+// The name box completes from the folder's names as the list shows them; a name that is not
+// UTF-8, so completed, is chosen with its own bytes.
+TEST(FileDialog, TheNameBoxCompletesFromTheFoldersNames) {
+    Sandbox sandbox;
+    const QByteArray folder = frame::paths::encodeName(sandbox.makeFolder("latin"));
+    const QByteArray names[] = {"\xe9t\xe9.gif", "\xc3\xa9toile.gif",
+                                "z\xc3\xa8"
+                                "bre.gif"};
+    for (const QByteArray& name : names) {
+        frame::testing::writeNativeFile(frame::paths::decodeName(folder + '/' + name), name);
+    }
+    whenOpen([&folder](FileDialog& dialog) {
+        dialog.setDirectory(frame::paths::decodeName(folder));
+        listed(dialog);
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("ÉT"));
+        QCompleter* completer = name->completer();
+        ASSERT_NE(completer, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }));
+        const QAbstractItemModel* completions = completer->completionModel();
+        QStringList offered;
+        QModelIndex latin;
+        for (int row = 0; row < completions->rowCount(); ++row) {
+            offered << completions->index(row, 0).data().toString();
+            if (offered.last() == "été.gif") {
+                latin = completions->index(row, 0);
+            }
+        }
+        offered.sort();
+        EXPECT_EQ(offered, QStringList({"étoile.gif", "été.gif"}));
+        completer->popup()->setCurrentIndex(latin);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        EXPECT_EQ(name->text(), "été.gif");
+        dialog.accept();
+    });
+    frame::QtPlatform platform;
+    const std::optional<QString> chosen =
+        platform.chooseFile(nullptr, "Fichiers Gif|*.gif", QString());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(frame::paths::nativeName(*chosen), folder + '/' + names[0]);
+    for (const QByteArray& name : names) {
+        EXPECT_EQ(::unlink(folder + '/' + name), 0);
+    }
+}
+
+// "Fichiers de type" shows each program's filter with its pattern.
+TEST(FileDialog, TheFilterShowsItsPattern) {
+    const struct {
+        const char* filter;
+        const char* shown;
+    } cases[] = {
+        {"Fichiers Gif|*.gif", "Fichiers Gif (*.gif)"},
+        {"Gif |*.gif", "Gif (*.gif)"},
+        {"Jpeg|*.jpg", "Jpeg (*.jpg)"},
+    };
+    for (const auto& test : cases) {
+        const FileDialog dialog(nullptr, test.filter);
+        EXPECT_EQ(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(), test.shown);
+    }
+}
+
+// A FIFO, a device and a link to nowhere are shown as what they are, with no size, and not as
+// pictures after their names.
+TEST(FileDialog, SpecialFilesAreShownAsWhatTheyAre) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.writeFile("images/a.gif", "GIF89a");
+    const QByteArray native = frame::paths::encodeName(folder);
+    ASSERT_EQ(::mkfifo(native + "/tube.gif", 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", native + "/zero.gif"), 0);
+    ASSERT_EQ(::symlink(native + "/nowhere", native + "/perdu.gif"), 0);
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    EXPECT_EQ(listed(dialog), QStringList({"a.gif", "perdu.gif", "tube.gif", "zero.gif"}));
+    const QAbstractItemModel* model = dialog.findChild<QTreeView*>("treeView")->model();
+    QStringList types;
+    for (int row = 0; row < 4; ++row) {
+        types << model->index(row, 2).data().toString();
+        EXPECT_EQ(model->index(row, 1).data().toString().isEmpty(), row > 0) << row;
+    }
+    EXPECT_EQ(types,
+              QStringList({"image GIF", "lien symbolique", "tube", "périphérique de caractères"}));
+}
+
+// The side bar names the user's desktop and pictures folders as the user's folders file does,
+// when they exist, and is wide enough for all its labels.
+TEST(FileDialog, SideBarNamesTheUsersFoldersInFull) {
+    Sandbox sandbox;
+    sandbox.makeFolder("home/Images");
+    sandbox.writeFile("home/.config/user-dirs.dirs",
+                      "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_PICTURES_DIR=\"$HOME/Images\"\n");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    if (!configHome.isNull()) {
+        qputenv("XDG_CONFIG_HOME", configHome);
+    }
+    dialog.show();
+    auto* sidebar = dialog.findChild<QListView*>("sidebar");
+    const QAbstractItemModel* model = sidebar->model();
+    QStringList labels;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        labels << index.data().toString();
+        EXPECT_LE(sidebar->sizeHintForIndex(index).width(), sidebar->viewport()->width())
+            << labels.last().toStdString();
+    }
+    EXPECT_EQ(labels, QStringList({"home", "Images", "C:", "/"}));
+    EXPECT_EQ(model->index(1, 0).data(Qt::UserRole + 1).toString(), sandbox.home() + "/Images");
+}
+
+// In a folder of more names than one batch, the file chosen before becomes current when its row
+// comes, and the rows end in order with it in sight.
+TEST(FileDialog, AFolderReadInBatchesEndsInOrderWithTheChosenFileCurrent) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("many");
+    for (int number = 0; number < 2000; ++number) {
+        sandbox.writeFile(QStringLiteral("many/%1.gif").arg(number), "");
+    }
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.selectFile(folder + "/1500.gif");
+    dialog.show();
+    const QStringList names = listed(dialog);
+    ASSERT_EQ(names.size(), 2000);
+    EXPECT_EQ(names.mid(0, 3), QStringList({"0.gif", "1.gif", "2.gif"}));
+    EXPECT_EQ(names.last(), "1999.gif");
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    EXPECT_EQ(list->currentIndex().data().toString(), "1500.gif");
+    EXPECT_EQ(list->currentIndex().row(), 1500);
+    QTest::qWait(50);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "1500.gif");
+}
