@@ -205,9 +205,12 @@ TEST_F(FolderListingTest, LeavesOutHiddenNamesAndOrdersNumbersByValue) {
               (QStringList{QStringLiteral(".Hidden.GIF"), QStringLiteral(".x.gif")}));
     // The dialog's reading has them all, for it to show on demand.
     QStringList contents;
-    for (const files::FolderEntry& entry : files::folderContents(folder_)) {
-        contents << entry.name;
-    }
+    files::folderContents(folder_, 2, [&](std::vector<files::FolderEntry>&& batch) {
+        for (const files::FolderEntry& entry : batch) {
+            contents << entry.name;
+        }
+        return true;
+    });
     EXPECT_TRUE(contents.contains(QStringLiteral(".x.gif")));
     EXPECT_TRUE(contents.contains(QStringLiteral("x.gif")));
 }
