@@ -9,7 +9,7 @@ namespace imagelib {
 
 // What a converter says about itself in its help.
 struct ConverterInfo {
-    const char* name;              // the program's file name, which starts every message
+    const char* name;              // its file name, when the command line gives none
     const char* usage;             // the arguments, after the name
     const char* about;             // what it does, in a few French lines
     const char* options = nullptr; // the converter's own options, lines ending in "\n"
@@ -29,6 +29,9 @@ class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The help and every message name the converter as it was started (the base name of argv[0]:
+// gif2bmp on the PATH, Gif2bmp.exe in the programs' folder).
 
 // The main of a converter given SOURCE TARGET: the result replaces TARGET.
 int run_source_target(const ConverterInfo& info, int argc, char** argv,
