@@ -1,5 +1,6 @@
 #include "imagelib/quantiser.h"
 
+#include "imagelib/exact_palette.h"
 #include "imagelib/failure.h"
 #include "imagelib/palette_dither.h"
 
@@ -48,6 +49,10 @@ extern "C" void rgba_row(liq_color row[], int y, int width, void* user_data) {
 } // namespace
 
 IndexedPicture quantise(RgbPicture&& picture) {
+    if (std::optional<IndexedPicture> exact = exact_palette(picture)) {
+        picture.pixels = {};
+        return std::move(*exact);
+    }
     std::unique_ptr<liq_attr, AttributesDeleter> attributes(liq_attr_create());
     if (!attributes) {
         throw Failure("mémoire insuffisante");
