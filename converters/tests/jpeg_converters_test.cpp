@@ -4,6 +4,7 @@
 #include <QTransform>
 #include <array>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace converters_test {
 namespace {
@@ -217,6 +218,27 @@ TEST(Jpg2Gif, OneColourTooManyIsReduced) {
     const QImage gif = load(folder / "blocks.gif");
     EXPECT_LE(colour_count(gif), 256);
     EXPECT_GE(psnr(decoded, gif), 35);
+}
+
+// A tall picture is diffused in bands shared among the cores: the GIF must not depend on how
+// many there are, and the bands must not cost closeness.
+TEST(Jpg2Gif, ATallPictureIsTheSameOnOneCoreAsOnEvery) {
+    if (access("/usr/bin/taskset", X_OK) != 0) {
+        GTEST_SKIP() << "taskset is missing";
+    }
+    TemporaryFolder one_core;
+    TemporaryFolder every_core;
+    const QImage source = smooth_picture(120, 1100);
+    for (const TemporaryFolder* folder : {&one_core, &every_core}) {
+        write_jpeg(source, *folder / "tall.jpg", JpegKind::baseline);
+    }
+    ASSERT_EQ(run("taskset", {"-c", "0", JPG2GIF, "tall.jpg"}, one_core.path()).status, 0);
+    ASSERT_EQ(run(JPG2GIF, {"tall.jpg"}, every_core.path()).status, 0);
+    EXPECT_EQ(read_file(every_core / "tall.gif"), read_file(one_core / "tall.gif"));
+    const QImage gif = load(every_core / "tall.gif");
+    ASSERT_GT(colour_count(load(every_core / "tall.jpg")), 256);
+    // Diffused in one piece, this picture of every hue comes out at 25.6 dB.
+    EXPECT_GE(psnr(load(every_core / "tall.jpg"), gif), 25);
 }
 
 // Dithering spreads the error of colours that the palette lacks; it must not sprinkle a flat area
