@@ -47,20 +47,21 @@ public:
         const std::size_t cell = static_cast<std::size_t>(red >> cell_bits) << 2 * side_bits |
                                  static_cast<std::size_t>(green >> cell_bits) << side_bits |
                                  static_cast<std::size_t>(blue >> cell_bits);
-        const Entry* candidates = cells_[cell].load(std::memory_order_acquire);
+        const std::uint8_t* candidates = cells_[cell].load(std::memory_order_acquire);
         if (candidates == nullptr) {
             candidates = list_candidates(cell);
         }
-        const Entry* end = candidates + 2 + candidates[0].index;
+        const std::uint8_t* end = candidates + 2 + candidates[0];
         // The distance and the index in one number, so that the nearest is a plain minimum,
         // without branches that the pixels' colours would make unpredictable.
         std::uint32_t best = ~std::uint32_t{0};
-        for (const Entry* candidate = candidates + 1; candidate != end; ++candidate) {
-            const int dr = red - candidate->red;
-            const int dg = green - candidate->green;
-            const int db = blue - candidate->blue;
+        for (const std::uint8_t* candidate = candidates + 1; candidate != end; ++candidate) {
+            const Entry& entry = entries_[*candidate];
+            const int dr = red - entry.red;
+            const int dg = green - entry.green;
+            const int db = blue - entry.blue;
             best = std::min(best, static_cast<std::uint32_t>(dr * dr + dg * dg + db * db) << 8 |
-                                      candidate->index);
+                                      entry.index);
         }
         return entries_[best & 255];
     }
@@ -72,14 +73,14 @@ private:
     static constexpr int cell_width = 1 << cell_bits;
     // Lists are kept in blocks that never move, so that a thread may read one while another adds
     // to the blocks.
-    static constexpr std::size_t block_size = 1 << 14;
+    static constexpr std::size_t block_size = 1 << 15;
 
     // Lists the candidates of a cell: the entries whose nearest colour of the cell is no farther
     // than some entry's farthest, for no other can be nearest to any colour of the cell. Returns
-    // the list.
-    const Entry* list_candidates(std::size_t cell) {
+    // the list: their number less one (there is always one), then their indices.
+    const std::uint8_t* list_candidates(std::size_t cell) {
         const std::lock_guard lock(mutex_);
-        if (const Entry* listed = cells_[cell].load(std::memory_order_relaxed)) {
+        if (const std::uint8_t* listed = cells_[cell].load(std::memory_order_relaxed)) {
             return listed;
         }
         const std::array<int, 3> low{static_cast<int>(cell >> 2 * side_bits << cell_bits),
@@ -103,25 +104,24 @@ private:
             }
         }
         const int bound = *std::min_element(farthest.begin(), farthest.begin() + count_);
-        Entry* list = room_for(static_cast<std::size_t>(count_) + 1);
-        Entry* next = list + 1;
+        std::uint8_t* list = room_for(static_cast<std::size_t>(count_) + 1);
+        std::uint8_t* next = list + 1;
         for (std::size_t index = 0; index < static_cast<std::size_t>(count_); ++index) {
             if (nearest[index] <= bound) {
-                *next++ = entries_[index];
+                *next++ = static_cast<std::uint8_t>(index);
             }
         }
-        // Never empty, since the entry nearest to the cell's farthest colour is listed: the
-        // list starts with its length less one.
-        list[0].index = static_cast<std::uint8_t>(next - list - 2);
+        // The entry whose farthest colour of the cell is the bound is always listed.
+        list[0] = static_cast<std::uint8_t>(next - list - 2);
         used_ += static_cast<std::size_t>(next - list);
         cells_[cell].store(list, std::memory_order_release);
         return list;
     }
 
-    // Room for `size` candidates at the end of the last block, or in a new one.
-    Entry* room_for(std::size_t size) {
+    // Room for `size` bytes at the end of the last block, or in a new one.
+    std::uint8_t* room_for(std::size_t size) {
         if (blocks_.empty() || used_ + size > block_size) {
-            blocks_.push_back(std::make_unique<Entry[]>(block_size));
+            blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(block_size));
             used_ = 0;
         }
         return blocks_.back().get() + used_;
@@ -131,9 +131,9 @@ private:
     std::array<Entry, 256> entries_{};
     // The same, channel by channel.
     std::array<std::array<int, 256>, 3> levels_{};
-    std::vector<std::atomic<const Entry*>> cells_;
+    std::vector<std::atomic<const std::uint8_t*>> cells_;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<Entry[]>> blocks_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
     std::size_t used_ = 0;
 };
 

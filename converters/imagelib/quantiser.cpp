@@ -77,8 +77,12 @@ IndexedPicture quantise(RgbPicture&& picture) {
         const liq_color& colour = palette->entries[index];
         indexed.palette[index] = {colour.r, colour.g, colour.b};
     }
+    const double palette_mse = liq_get_quantization_error(result.get());
+    // Nothing of libimagequant's is held while the pixels are diffused.
     image.reset();
-    dither_to_palette(picture, indexed, liq_get_quantization_error(result.get()));
+    result.reset();
+    attributes.reset();
+    dither_to_palette(picture, indexed, palette_mse);
     picture.pixels = {};
     return indexed;
 }
