@@ -23,7 +23,9 @@ namespace {
 class NearestColour {
 public:
     explicit NearestColour(const IndexedPicture& picture)
-        : count_(std::max(picture.colour_count, 1)), cells_(std::size_t{1} << (3 * side_bits)) {
+        : count_(std::max(picture.colour_count, 1)), cells_(std::size_t{1} << (3 * side_bits)),
+          lists_(std::make_unique_for_overwrite<std::uint8_t[]>(
+              1 + cells_.size() * static_cast<std::size_t>(count_ + 1))) {
         for (std::size_t index = 0; index < 256; ++index) {
             const Rgb& colour = picture.palette[index];
             levels_[0][index] = colour.red;
@@ -47,10 +49,9 @@ public:
         const std::size_t cell = static_cast<std::size_t>(red >> cell_bits) << 2 * side_bits |
                                  static_cast<std::size_t>(green >> cell_bits) << side_bits |
                                  static_cast<std::size_t>(blue >> cell_bits);
-        const std::uint8_t* candidates = cells_[cell].load(std::memory_order_acquire);
-        if (candidates == nullptr) {
-            candidates = list_candidates(cell);
-        }
+        const std::uint32_t listed = cells_[cell].load(std::memory_order_acquire);
+        const std::uint8_t* candidates =
+            listed != unlisted ? lists_.get() + listed : list_candidates(cell);
         const std::uint8_t* end = candidates + 2 + candidates[0];
         // The distance and the index in one number, so that the nearest is a plain minimum,
         // without branches that the pixels' colours would make unpredictable.
@@ -71,17 +72,17 @@ private:
     static constexpr int side_bits = 8 - cell_bits; // cells a side, as a power of two
     static constexpr std::size_t side_mask = (std::size_t{1} << side_bits) - 1;
     static constexpr int cell_width = 1 << cell_bits;
-    // Lists are kept in blocks that never move, so that a thread may read one while another adds
-    // to the blocks.
-    static constexpr std::size_t block_size = 1 << 15;
+    // No list starts at 0, so that the cells start unlisted.
+    static constexpr std::uint32_t unlisted = 0;
 
     // Lists the candidates of a cell: the entries whose nearest colour of the cell is no farther
     // than some entry's farthest, for no other can be nearest to any colour of the cell. Returns
     // the list: their number less one (there is always one), then their indices.
     const std::uint8_t* list_candidates(std::size_t cell) {
         const std::lock_guard lock(mutex_);
-        if (const std::uint8_t* listed = cells_[cell].load(std::memory_order_relaxed)) {
-            return listed;
+        if (const std::uint32_t listed = cells_[cell].load(std::memory_order_relaxed);
+            listed != unlisted) {
+            return lists_.get() + listed;
         }
         const std::array<int, 3> low{static_cast<int>(cell >> 2 * side_bits << cell_bits),
                                      static_cast<int>((cell >> side_bits & side_mask) << cell_bits),
@@ -104,7 +105,7 @@ private:
             }
         }
         const int bound = *std::min_element(farthest.begin(), farthest.begin() + count_);
-        std::uint8_t* list = room_for(static_cast<std::size_t>(count_) + 1);
+        std::uint8_t* list = lists_.get() + used_;
         std::uint8_t* next = list + 1;
         for (std::size_t index = 0; index < static_cast<std::size_t>(count_); ++index) {
             if (nearest[index] <= bound) {
@@ -113,28 +114,22 @@ private:
         }
         // The entry whose farthest colour of the cell is the bound is always listed.
         list[0] = static_cast<std::uint8_t>(next - list - 2);
+        cells_[cell].store(static_cast<std::uint32_t>(used_), std::memory_order_release);
         used_ += static_cast<std::size_t>(next - list);
-        cells_[cell].store(list, std::memory_order_release);
         return list;
-    }
-
-    // Room for `size` bytes at the end of the last block, or in a new one.
-    std::uint8_t* room_for(std::size_t size) {
-        if (blocks_.empty() || used_ + size > block_size) {
-            blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(block_size));
-            used_ = 0;
-        }
-        return blocks_.back().get() + used_;
     }
 
     int count_;
     std::array<Entry, 256> entries_{};
     // The same, channel by channel.
     std::array<std::array<int, 256>, 3> levels_{};
-    std::vector<std::atomic<const std::uint8_t*>> cells_;
+    // Where each cell's list starts in `lists_`, or `unlisted`.
+    std::vector<std::atomic<std::uint32_t>> cells_;
+    // Room for every cell's list, of which only the part written takes memory; a list never
+    // moves, so that a thread may read one while another adds to them.
+    std::unique_ptr<std::uint8_t[]> lists_;
+    std::size_t used_ = 1;
     std::mutex mutex_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
-    std::size_t used_ = 0;
 };
 
 // The picture is diffused in bands of this many rows, each on its own, so that the cores share
@@ -158,8 +153,8 @@ struct RowCursor {
     std::ptrdiff_t ahead; // 3 channels rightward, -3 leftward
     const std::uint8_t* pixel;
     std::uint8_t* index;
-    const std::int32_t* inherited;
-    std::int32_t* below;
+    const std::int16_t* inherited;
+    std::int16_t* below;
     // The error handed to the next pixel of the row, kept apart from what the row above handed
     // down so that it stays out of memory.
     std::array<std::int32_t, 3> carried;
@@ -171,15 +166,16 @@ struct RowCursor {
 // The error a pixel inherits is damped by a sixteenth so that small errors do not pile up; it is
 // shrunk when its squared length goes beyond what the palette's own closeness explains
 // (`largest`, in sixteenths of a level, squared), and dropped when too small to see, which keeps
-// flat areas flat. Errors are whole numbers: in 4096ths of a level in the rows, in 256ths once
-// inherited.
+// flat areas flat. Errors are whole numbers: in 128ths of a level in the rows (never beyond 144
+// levels: nine sixteenths of the largest), in 4096ths as handed on along the row and in 256ths
+// once inherited.
 [[gnu::always_inline]] inline void diffuse_pixel(RowCursor& at, NearestColour& nearest,
                                                  std::int32_t largest) {
     constexpr std::int32_t smallest = 2 * 256;
     std::array<std::int32_t, 3> error{};
     std::int32_t length = 0;
     each_channel([&](int c) {
-        error[c] = ((at.inherited[c] + at.carried[c]) * 15) >> 8;
+        error[c] = ((at.inherited[c] * 32 + at.carried[c]) * 15) >> 8;
         const std::int32_t sixteenths = error[c] >> 4;
         length += sixteenths * sixteenths;
     });
@@ -197,10 +193,13 @@ struct RowCursor {
         // What the chosen colour leaves, in 256ths of a level; a sixteenth of it in 256ths is
         // the same number in 4096ths.
         const std::int32_t left = wanted[c] - got[c] * 256;
+        const auto add_below = [&](std::ptrdiff_t cell, std::int32_t sixteenths) {
+            at.below[cell] = static_cast<std::int16_t>(at.below[cell] + ((left * sixteenths) >> 5));
+        };
         at.carried[c] = left * 7;
-        at.below[-at.ahead + c] += left * 3;
-        at.below[c] += left * 5;
-        at.below[at.ahead + c] = left;
+        add_below(-at.ahead + c, 3);
+        add_below(c, 5);
+        at.below[at.ahead + c] = static_cast<std::int16_t>(left >> 5);
     });
     at.pixel += at.ahead;
     at.index += at.ahead / 3;
@@ -271,8 +270,8 @@ private:
     int last_;
     int y_;
     std::int32_t largest_;
-    std::vector<std::int32_t> current_;
-    std::vector<std::int32_t> next_;
+    std::vector<std::int16_t> current_;
+    std::vector<std::int16_t> next_;
     std::vector<std::uint8_t> scratch_;
 };
 
