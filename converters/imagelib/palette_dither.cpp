@@ -216,8 +216,7 @@ public:
           last_(std::min(source.height, first_ + band_rows)),
           y_(std::max(0, first_ - lead_in_rows)),
           largest_(static_cast<std::int32_t>(std::max(16.0, 14.4 * palette_mse) * 256.0)),
-          current_(row_cells(source), 0), next_(row_cells(source), 0),
-          scratch_(static_cast<std::size_t>(source.width)) {}
+          current_(row_cells(source), 0), next_(row_cells(source), 0) {}
 
     bool done() const { return y_ == last_; }
     std::int32_t largest() const { return largest_; }
@@ -226,9 +225,9 @@ public:
         const int width = source_.width;
         const bool rightward = y_ % 2 == 0;
         const std::ptrdiff_t first_x = rightward ? 0 : width - 1;
-        std::uint8_t* indices = y_ < first_
-                                    ? scratch_.data()
-                                    : target_.pixels.data() + static_cast<std::size_t>(y_) * width;
+        // The lead-in rows' indices go to the band's first row, which is written again after.
+        std::uint8_t* indices =
+            target_.pixels.data() + static_cast<std::size_t>(std::max(y_, first_)) * width;
         RowCursor cursor{rightward ? 3 : -3,
                          source_.pixels.data() +
                              (static_cast<std::size_t>(y_) * width + first_x) * 3,
@@ -272,7 +271,6 @@ private:
     std::int32_t largest_;
     std::vector<std::int16_t> current_;
     std::vector<std::int16_t> next_;
-    std::vector<std::uint8_t> scratch_;
 };
 
 // Diffuses bands 2 x pair and 2 x pair + 1 (when there is one) side by side. Each pixel waits
