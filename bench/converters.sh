@@ -78,7 +78,8 @@ print(" ".join("%.1f" % runs[name] for name in sys.argv[1:]))' "$@"
 }
 
 # row LABEL INPUT DECODED OURS IM GM VIPS CLEAN [PSNR_SOURCE OURS_OUT IM_OUT GM_OUT VIPS_OUT]
-# VIPS is "-" when libvips has no such conversion.
+# VIPS is "-" when libvips has no such conversion. Leaves the medians in t_ours, t_im and t_gm,
+# and the PSNRs in quality.
 row() {
     local label=$1 input=$2 decoded=$3 ours=$4 im=$5 gm=$6 vips=$7 clean=$8
     echo "Timing $label on $input ..." >&2
@@ -86,7 +87,7 @@ row() {
     if [ "$vips" != - ]; then names+=(vips); commands+=(-n vips "$vips"); fi
     hyperfine --style none --warmup 1 --min-runs 5 --max-runs 20 --prepare "$clean" \
         --export-json times.json "${commands[@]}" >/dev/null
-    local t_ours t_im t_gm t_vips=-
+    local t_vips=-
     read -r t_ours t_im t_gm t_vips < <(medians "${names[@]}")
     t_vips=${t_vips:--}
     eval "$clean"
@@ -95,7 +96,7 @@ row() {
     m_im=$(peak_mb bash -c "$im"); eval "$clean"
     m_gm=$(peak_mb bash -c "$gm"); eval "$clean"
     if [ "$vips" != - ]; then m_vips=$(peak_mb bash -c "$vips"); eval "$clean"; fi
-    local quality="-"
+    quality="-"
     if [ $# -ge 12 ]; then
         bash -c "$ours"; bash -c "$im"; bash -c "$gm"
         local q_vips=-
@@ -144,6 +145,10 @@ row "Jpg2Gif (JPEG to 256-colour GIF)" "photo.jpg (4000x3000)" "$d" \
     "$bin/Jpg2Gif.exe photo.jpg" "$im_convert photo.jpg out_im.gif" "gm convert photo.jpg out_gm.gif" \
     "vips copy photo.jpg out_vips.gif" "rm -f photo*.gif out*" \
     photo.jpg photo.gif out_im.gif out_gm.gif out_vips.gif
+jpg2gif_goal=$(python3 -c "
+import sys
+print('Goal for Jpg2Gif: at most 0.35 x GraphicsMagick\'s time (%.2f), at a PSNR no lower than before (ours / IM / GM / vips: %s dB).' % (
+    float(sys.argv[1]) / float(sys.argv[2]), sys.argv[3]))" "$t_ours" "$t_gm" "$quality")
 
 # The folder: 100 GIFs of 800 x 600 to JPEG in one call each; libvips has no call for many
 # files, so it is called once per file.
@@ -182,6 +187,8 @@ echo
 echo "One file at a time:"
 echo
 cat "$table"
+echo
+echo "$jpg2gif_goal"
 echo
 echo "A folder of 100 GIFs of 800 x 600 to JPEG (-q75), in one call:"
 echo

@@ -1,9 +1,14 @@
 #include "imagelib/palette_dither.h"
 
+#include "imagelib/batch.h"
+
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -11,135 +16,313 @@ namespace imagelib {
 
 namespace {
 
-// The nearest palette entry of a colour. The colours are grouped in cells of 8 x 8 x 8 levels;
-// for each cell met, the entries that can be nearest to some colour of the cell are listed once
-// (those not farther from the cell's centre than the nearest one plus the cell's diameter), and
-// each colour is then compared with those few rather than with the whole palette.
+// The nearest palette entry of a colour, for every thread at once. The colours are grouped in
+// cells of 8 x 8 x 8 levels; for each cell met, the entries that can be nearest to some colour
+// of the cell are listed once, and each colour is then compared with those few rather than with
+// the whole palette.
 class NearestColour {
 public:
     explicit NearestColour(const IndexedPicture& picture)
-        : palette_(picture.palette), count_(std::max(picture.colour_count, 1)),
-          cells_(std::size_t{1} << 15, -1) {}
+        : count_(std::max(picture.colour_count, 1)), cells_(std::size_t{1} << (3 * side_bits)),
+          lists_(std::make_unique_for_overwrite<std::uint8_t[]>(
+              1 + cells_.size() * static_cast<std::size_t>(count_ + 1))) {
+        for (std::size_t index = 0; index < 256; ++index) {
+            const Rgb& colour = picture.palette[index];
+            levels_[0][index] = colour.red;
+            levels_[1][index] = colour.green;
+            levels_[2][index] = colour.blue;
+            entries_[index] = {colour.red, colour.green, colour.blue,
+                               static_cast<std::uint8_t>(index)};
+        }
+    }
 
-    int operator()(int red, int green, int blue) {
-        const std::size_t cell = static_cast<std::size_t>(red >> 3) << 10 |
-                                 static_cast<std::size_t>(green >> 3) << 5 |
-                                 static_cast<std::size_t>(blue >> 3);
-        if (cells_[cell] < 0) {
-            cells_[cell] = list_candidates((red & ~7) + 4, (green & ~7) + 4, (blue & ~7) + 4);
+    // An entry of the palette: its colour and its index.
+    struct Entry {
+        std::uint8_t red;
+        std::uint8_t green;
+        std::uint8_t blue;
+        std::uint8_t index;
+    };
+
+    // The nearest entry, the one of lowest index among equally near ones.
+    Entry operator()(int red, int green, int blue) {
+        const std::size_t cell = static_cast<std::size_t>(red >> cell_bits) << 2 * side_bits |
+                                 static_cast<std::size_t>(green >> cell_bits) << side_bits |
+                                 static_cast<std::size_t>(blue >> cell_bits);
+        const std::uint32_t listed = cells_[cell].load(std::memory_order_acquire);
+        const std::uint8_t* candidates =
+            listed != unlisted ? lists_.get() + listed : list_candidates(cell);
+        const std::uint8_t* end = candidates + 2 + candidates[0];
+        // The distance and the index in one number, so that the nearest is a plain minimum,
+        // without branches that the pixels' colours would make unpredictable.
+        std::uint32_t best = ~std::uint32_t{0};
+        for (const std::uint8_t* candidate = candidates + 1; candidate != end; ++candidate) {
+            const Entry& entry = entries_[*candidate];
+            const int dr = red - entry.red;
+            const int dg = green - entry.green;
+            const int db = blue - entry.blue;
+            best = std::min(best, static_cast<std::uint32_t>(dr * dr + dg * dg + db * db) << 8 |
+                                      entry.index);
         }
-        const std::uint8_t* candidates = candidates_.data() + cells_[cell];
-        const int candidate_count = candidates[0] + 1;
-        int best = candidates[1];
-        int best_distance = distance(best, red, green, blue);
-        for (int k = 1; k < candidate_count; ++k) {
-            const int d = distance(candidates[k + 1], red, green, blue);
-            if (d < best_distance) {
-                best_distance = d;
-                best = candidates[k + 1];
-            }
-        }
-        return best;
+        return entries_[best & 255];
     }
 
 private:
-    int distance(int index, int red, int green, int blue) const {
-        const Rgb& colour = palette_[static_cast<std::size_t>(index)];
-        const int dr = red - colour.red;
-        const int dg = green - colour.green;
-        const int db = blue - colour.blue;
-        return dr * dr + dg * dg + db * db;
-    }
+    static constexpr int cell_bits = 3;
+    static constexpr int side_bits = 8 - cell_bits; // cells a side, as a power of two
+    static constexpr std::size_t side_mask = (std::size_t{1} << side_bits) - 1;
+    static constexpr int cell_width = 1 << cell_bits;
+    // No list starts at 0, so that the cells start unlisted.
+    static constexpr std::uint32_t unlisted = 0;
 
-    // Lists the candidates of the cell centred on this colour; returns where the list starts:
-    // a byte holding their number less one, then their indices.
-    std::int32_t list_candidates(int red, int green, int blue) {
-        int nearest = 1 << 30;
-        for (int index = 0; index < count_; ++index) {
-            nearest = std::min(nearest, distance(index, red, green, blue));
+    // Lists the candidates of a cell: the entries whose nearest colour of the cell is no farther
+    // than some entry's farthest, for no other can be nearest to any colour of the cell. Returns
+    // the list: their number less one (there is always one), then their indices.
+    const std::uint8_t* list_candidates(std::size_t cell) {
+        const std::lock_guard lock(mutex_);
+        if (const std::uint32_t listed = cells_[cell].load(std::memory_order_relaxed);
+            listed != unlisted) {
+            return lists_.get() + listed;
         }
-        // A colour of the cell lies within 4 x sqrt(3) levels of its centre, so the entry nearest
-        // to it lies within the centre's nearest distance plus twice that.
-        const double reach = std::sqrt(static_cast<double>(nearest)) + 8.0 * std::sqrt(3.0);
-        const auto start = static_cast<std::int32_t>(candidates_.size());
-        candidates_.push_back(0);
-        for (int index = 0; index < count_; ++index) {
-            if (distance(index, red, green, blue) <= reach * reach) {
-                candidates_.push_back(static_cast<std::uint8_t>(index));
+        const std::array<int, 3> low{static_cast<int>(cell >> 2 * side_bits << cell_bits),
+                                     static_cast<int>((cell >> side_bits & side_mask) << cell_bits),
+                                     static_cast<int>((cell & side_mask) << cell_bits)};
+        // The squared distances from each entry to the nearest and the farthest colour of the
+        // cell, channel by channel, in loops that the compiler turns into vector instructions.
+        std::array<int, 256> nearest{};
+        std::array<int, 256> farthest{};
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            const int lowest = low[channel];
+            const int highest = lowest + cell_width - 1;
+            for (std::size_t index = 0; index < 256; ++index) {
+                const int level = levels_[channel][index];
+                const int below = lowest - level;
+                const int above = level - highest;
+                const int inside = below > 0 ? below : above > 0 ? above : 0;
+                const int outside = above > below ? level - lowest : highest - level;
+                nearest[index] += inside * inside;
+                farthest[index] += outside * outside;
             }
         }
-        candidates_[static_cast<std::size_t>(start)] =
-            static_cast<std::uint8_t>(candidates_.size() - static_cast<std::size_t>(start) - 2);
-        return start;
+        const int bound = *std::min_element(farthest.begin(), farthest.begin() + count_);
+        std::uint8_t* list = lists_.get() + used_;
+        std::uint8_t* next = list + 1;
+        for (std::size_t index = 0; index < static_cast<std::size_t>(count_); ++index) {
+            if (nearest[index] <= bound) {
+                *next++ = static_cast<std::uint8_t>(index);
+            }
+        }
+        // The entry whose farthest colour of the cell is the bound is always listed.
+        list[0] = static_cast<std::uint8_t>(next - list - 2);
+        cells_[cell].store(static_cast<std::uint32_t>(used_), std::memory_order_release);
+        used_ += static_cast<std::size_t>(next - list);
+        return list;
     }
 
-    const std::array<Rgb, 256>& palette_;
     int count_;
-    std::vector<std::int32_t> cells_;
-    std::vector<std::uint8_t> candidates_;
+    std::array<Entry, 256> entries_{};
+    // The same, channel by channel.
+    std::array<std::array<int, 256>, 3> levels_{};
+    // Where each cell's list starts in `lists_`, or `unlisted`.
+    std::vector<std::atomic<std::uint32_t>> cells_;
+    // Room for every cell's list, of which only the part written takes memory; a list never
+    // moves, so that a thread may read one while another adds to them.
+    std::unique_ptr<std::uint8_t[]> lists_;
+    std::size_t used_ = 1;
+    std::mutex mutex_;
 };
+
+// The picture is diffused in bands of this many rows, each on its own, so that the cores share
+// the work; the bands do not depend on the number of cores, so neither does the result. A band
+// first diffuses the rows just above it without keeping them, so that it starts with errors
+// like those the rows above would hand down, and no seam shows.
+constexpr int band_rows = 256;
+constexpr int lead_in_rows = 16;
+
+// Calls `work` for each channel: red (0), green (1) and blue (2).
+template <typename Work> void each_channel(Work&& work) {
+    work(0);
+    work(1);
+    work(2);
+}
+
+// Where a row's diffusion stands: its next pixel, where that pixel's index goes, the errors the
+// row above handed down to it and those it hands down to the row below. Held by the loop over
+// the row, so that it stays in registers.
+struct RowCursor {
+    std::ptrdiff_t ahead; // 3 channels rightward, -3 leftward
+    const std::uint8_t* pixel;
+    std::uint8_t* index;
+    const std::int16_t* inherited;
+    std::int16_t* below;
+    // The error handed to the next pixel of the row, kept apart from what the row above handed
+    // down so that it stays out of memory.
+    std::array<std::int32_t, 3> carried;
+};
+
+// Diffuses the cursor's pixel onto the palette and moves on to the next. Always inlined, so
+// that the cursors of two rows diffused side by side stay in registers.
+//
+// The error a pixel inherits is damped by a sixteenth so that small errors do not pile up; it is
+// shrunk when its squared length goes beyond what the palette's own closeness explains
+// (`largest`, in sixteenths of a level, squared), and dropped when too small to see, which keeps
+// flat areas flat. Errors are whole numbers: in 128ths of a level in the rows (never beyond 144
+// levels: nine sixteenths of the largest), in 4096ths as handed on along the row and in 256ths
+// once inherited.
+[[gnu::always_inline]] inline void diffuse_pixel(RowCursor& at, NearestColour& nearest,
+                                                 std::int32_t largest) {
+    constexpr std::int32_t smallest = 2 * 256;
+    std::array<std::int32_t, 3> error{};
+    std::int32_t length = 0;
+    each_channel([&](int c) {
+        error[c] = ((at.inherited[c] * 32 + at.carried[c]) * 15) >> 8;
+        const std::int32_t sixteenths = error[c] >> 4;
+        length += sixteenths * sixteenths;
+    });
+    std::array<std::int32_t, 3> wanted{};
+    each_channel([&](int c) {
+        std::int32_t kept = length > largest ? (error[c] * 205) >> 8 : error[c];
+        kept = length < smallest ? 0 : kept;
+        wanted[c] = std::clamp((std::int32_t{at.pixel[c]} << 8) + kept, 0, 255 << 8);
+    });
+    const NearestColour::Entry chosen =
+        nearest((wanted[0] + 128) >> 8, (wanted[1] + 128) >> 8, (wanted[2] + 128) >> 8);
+    *at.index = chosen.index;
+    const std::array<std::int32_t, 3> got{chosen.red, chosen.green, chosen.blue};
+    each_channel([&](int c) {
+        // What the chosen colour leaves, in 256ths of a level; a sixteenth of it in 256ths is
+        // the same number in 4096ths.
+        const std::int32_t left = wanted[c] - got[c] * 256;
+        const auto add_below = [&](std::ptrdiff_t cell, std::int32_t sixteenths) {
+            at.below[cell] = static_cast<std::int16_t>(at.below[cell] + ((left * sixteenths) >> 5));
+        };
+        at.carried[c] = left * 7;
+        add_below(-at.ahead + c, 3);
+        add_below(c, 5);
+        at.below[at.ahead + c] = static_cast<std::int16_t>(left >> 5);
+    });
+    at.pixel += at.ahead;
+    at.index += at.ahead / 3;
+    at.inherited += at.ahead;
+    at.below += at.ahead;
+}
+
+// The diffusion of one band, row by row, by serpentine Floyd–Steinberg: even rows rightward,
+// odd ones leftward.
+class BandDiffusion {
+public:
+    BandDiffusion(const RgbPicture& source, IndexedPicture& target, double palette_mse, int band)
+        : source_(source), target_(target), first_(band * band_rows),
+          last_(std::min(source.height, first_ + band_rows)),
+          y_(std::max(0, first_ - lead_in_rows)),
+          largest_(static_cast<std::int32_t>(std::max(16.0, 14.4 * palette_mse) * 256.0)),
+          current_(row_cells(source), 0), next_(row_cells(source), 0) {}
+
+    bool done() const { return y_ == last_; }
+    std::int32_t largest() const { return largest_; }
+
+    RowCursor start_row() {
+        const int width = source_.width;
+        const bool rightward = y_ % 2 == 0;
+        const std::ptrdiff_t first_x = rightward ? 0 : width - 1;
+        // The lead-in rows' indices go to the band's first row, which is written again after.
+        std::uint8_t* indices =
+            target_.pixels.data() + static_cast<std::size_t>(std::max(y_, first_)) * width;
+        RowCursor cursor{rightward ? 3 : -3,
+                         source_.pixels.data() +
+                             (static_cast<std::size_t>(y_) * width + first_x) * 3,
+                         indices + first_x,
+                         current_.data() + (first_x + 1) * 3,
+                         next_.data() + (first_x + 1) * 3,
+                         {0, 0, 0}};
+        // The cell ahead of a pixel in the next row's errors is first written by that pixel, so
+        // only the first pixel's own cell needs clearing.
+        std::fill(cursor.below, cursor.below + 3, 0);
+        return cursor;
+    }
+
+    void end_row() {
+        std::swap(current_, next_);
+        ++y_;
+    }
+
+    // Diffuses the rows left, alone.
+    void finish(NearestColour& nearest) {
+        while (!done()) {
+            RowCursor cursor = start_row();
+            for (int x = 0; x < source_.width; ++x) {
+                diffuse_pixel(cursor, nearest, largest_);
+            }
+            end_row();
+        }
+    }
+
+private:
+    // Errors for each pixel of a row, with a spare pixel at each end.
+    static std::size_t row_cells(const RgbPicture& source) {
+        return (static_cast<std::size_t>(source.width) + 2) * 3;
+    }
+
+    const RgbPicture& source_;
+    IndexedPicture& target_;
+    int first_;
+    int last_;
+    int y_;
+    std::int32_t largest_;
+    std::vector<std::int16_t> current_;
+    std::vector<std::int16_t> next_;
+};
+
+// Diffuses bands 2 x pair and 2 x pair + 1 (when there is one) side by side. Each pixel waits
+// for the error of the one before it, so a core would spend most of a pixel waiting; with a
+// pixel of one band then a pixel of the other, it works on one while the other waits.
+void diffuse_pair(const RgbPicture& source, IndexedPicture& target, double palette_mse,
+                  NearestColour& nearest, int pair) {
+    BandDiffusion first(source, target, palette_mse, 2 * pair);
+    if ((2 * pair + 1) * band_rows >= source.height) {
+        first.finish(nearest);
+        return;
+    }
+    BandDiffusion second(source, target, palette_mse, 2 * pair + 1);
+    const std::int32_t largest = first.largest();
+    while (!first.done() && !second.done()) {
+        RowCursor one = first.start_row();
+        RowCursor other = second.start_row();
+        for (int x = 0; x < source.width; ++x) {
+            diffuse_pixel(one, nearest, largest);
+            diffuse_pixel(other, nearest, largest);
+        }
+        first.end_row();
+        second.end_row();
+    }
+    first.finish(nearest);
+    second.finish(nearest);
+}
 
 } // namespace
 
 void dither_to_palette(const RgbPicture& source, IndexedPicture& target, double palette_mse) {
-    const int width = source.width;
-    target.width = width;
+    target.width = source.width;
     target.height = source.height;
-    target.pixels.resize(static_cast<std::size_t>(width) * source.height);
+    target.pixels.resize(static_cast<std::size_t>(source.width) * source.height);
+    const auto pairs =
+        (static_cast<std::size_t>(source.height) + 2 * band_rows - 1) / (2 * band_rows);
     NearestColour nearest(target);
-
-    // The error a pixel inherits is damped by a sixteenth so that small errors do not pile up;
-    // it is shrunk when its squared length (in levels) goes beyond what the palette's own
-    // closeness explains, and dropped when too small to see, which keeps flat areas flat.
-    constexpr float damping = 15.0f / 16.0f;
-    const float largest = std::max(16.0f, static_cast<float>(14.4 * palette_mse));
-    constexpr float smallest = 2.0f;
-
-    // Errors carried to this row and the next, three channels a pixel, with one spare pixel at
-    // each end.
-    const std::size_t row_cells = (static_cast<std::size_t>(width) + 2) * 3;
-    std::vector<float> current_row(row_cells, 0.0f);
-    std::vector<float> next_row(row_cells, 0.0f);
-    for (int y = 0; y < source.height; ++y) {
-        const std::uint8_t* row = source.pixels.data() + static_cast<std::size_t>(y) * width * 3;
-        std::uint8_t* indices = target.pixels.data() + static_cast<std::size_t>(y) * width;
-        const bool rightward = y % 2 == 0;
-        // The pixel's own cell in the error rows is cell 0; `ahead` is the next pixel's.
-        const std::ptrdiff_t ahead = rightward ? 3 : -3;
-        for (int step = 0; step < width; ++step) {
-            const int x = rightward ? step : width - 1 - step;
-            float* current = current_row.data() + (static_cast<std::ptrdiff_t>(x) + 1) * 3;
-            float* next = next_row.data() + (static_cast<std::ptrdiff_t>(x) + 1) * 3;
-            std::array<float, 3> carried{};
-            float length = 0.0f;
-            for (std::size_t channel = 0; channel < 3; ++channel) {
-                carried[channel] = current[channel] * damping;
-                length += carried[channel] * carried[channel];
+    std::vector<std::exception_ptr> failures(pairs);
+    run_batch(
+        pairs,
+        [&](std::size_t pair) {
+            try {
+                diffuse_pair(source, target, palette_mse, nearest, static_cast<int>(pair));
+            } catch (...) {
+                failures[pair] = std::current_exception();
             }
-            const float scale = length > largest ? 0.8f : length < smallest ? 0.0f : 1.0f;
-            std::array<float, 3> wanted{};
-            std::array<int, 3> level{};
-            for (std::size_t channel = 0; channel < 3; ++channel) {
-                wanted[channel] = std::clamp(row[static_cast<std::size_t>(x) * 3 + channel] +
-                                                 carried[channel] * scale,
-                                             0.0f, 255.0f);
-                level[channel] = static_cast<int>(wanted[channel] + 0.5f);
-            }
-            const int index = nearest(level[0], level[1], level[2]);
-            indices[x] = static_cast<std::uint8_t>(index);
-            const Rgb& chosen = target.palette[static_cast<std::size_t>(index)];
-            const std::array<std::uint8_t, 3> got{chosen.red, chosen.green, chosen.blue};
-            for (std::size_t channel = 0; channel < 3; ++channel) {
-                const float error = (wanted[channel] - got[channel]) / 16.0f;
-                const auto c = static_cast<std::ptrdiff_t>(channel);
-                current[ahead + c] += error * 7.0f;
-                next[-ahead + c] += error * 3.0f;
-                next[c] += error * 5.0f;
-                next[ahead + c] += error;
-            }
+        },
+        [](std::size_t) {});
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
         }
-        std::swap(current_row, next_row);
-        std::fill(next_row.begin(), next_row.end(), 0.0f);
     }
 }
 

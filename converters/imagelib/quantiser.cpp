@@ -1,5 +1,6 @@
 #include "imagelib/quantiser.h"
 
+#include "imagelib/exact_palette.h"
 #include "imagelib/failure.h"
 #include "imagelib/palette_dither.h"
 
@@ -48,6 +49,10 @@ extern "C" void rgba_row(liq_color row[], int y, int width, void* user_data) {
 } // namespace
 
 IndexedPicture quantise(RgbPicture&& picture) {
+    if (std::optional<IndexedPicture> exact = exact_palette(picture)) {
+        picture.pixels = {};
+        return std::move(*exact);
+    }
     std::unique_ptr<liq_attr, AttributesDeleter> attributes(liq_attr_create());
     if (!attributes) {
         throw Failure("mémoire insuffisante");
@@ -72,8 +77,12 @@ IndexedPicture quantise(RgbPicture&& picture) {
         const liq_color& colour = palette->entries[index];
         indexed.palette[index] = {colour.r, colour.g, colour.b};
     }
+    const double palette_mse = liq_get_quantization_error(result.get());
+    // Nothing of libimagequant's is held while the pixels are diffused.
     image.reset();
-    dither_to_palette(picture, indexed, liq_get_quantization_error(result.get()));
+    result.reset();
+    attributes.reset();
+    dither_to_palette(picture, indexed, palette_mse);
     picture.pixels = {};
     return indexed;
 }

@@ -4,6 +4,7 @@
 #include <QTransform>
 #include <array>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace converters_test {
 namespace {
@@ -131,6 +132,113 @@ TEST(Jpg2Gif, ManyColoursAreReducedTo256) {
     const QImage gif = load(folder / "many.gif");
     EXPECT_LE(colour_count(gif), 256);
     EXPECT_GE(psnr(load(folder / "many.jpg"), gif), 28);
+}
+
+// A picture of at most 256 colours keeps them exactly and undithered: the GIF shows the decoded
+// JPEG pixel for pixel. JPEG moves the colours a little, so the decoded picture is the reference.
+struct ExactCase {
+    const char* name;
+    JpegKind kind;
+    QImage picture;
+    int least_decoded_colours; // so that the case covers what it is meant to
+};
+
+void PrintTo(const ExactCase& exact, std::ostream* stream) {
+    *stream << exact.name;
+}
+
+std::array<int, 3> channels(QRgb colour) {
+    return {qRed(colour), qGreen(colour), qBlue(colour)};
+}
+
+QImage one_pixel(QRgb colour) {
+    QImage picture(1, 1, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+QImage grey_ramp() {
+    QImage ramp(256, 16, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y) {
+        for (int x = 0; x < ramp.width(); ++x) {
+            ramp.setPixel(x, y, qRgb(x, x, x));
+        }
+    }
+    return ramp;
+}
+
+// Flat blocks of 8 x 8 pixels in `count` colours (up to 512), 20 blocks a row, black after the
+// last one: a JPEG without chroma subsampling (CMYK) gives each block back flat.
+QImage flat_blocks(int count) {
+    QImage blocks(20 * 8, (count + 19) / 20 * 8, QImage::Format_RGB32);
+    blocks.fill(qRgb(0, 0, 0));
+    for (int block = 0; block < count; ++block) {
+        for (int y = block / 20 * 8; y < block / 20 * 8 + 8; ++y) {
+            for (int x = block % 20 * 8; x < block % 20 * 8 + 8; ++x) {
+                blocks.setPixel(x, y, qRgb(block % 256, block * 7 % 256, block / 256 * 200));
+            }
+        }
+    }
+    return blocks;
+}
+
+class Jpg2GifExact : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(Jpg2GifExact, KeepsEveryColourOfTheDecodedJpeg) {
+    TemporaryFolder folder;
+    write_jpeg(GetParam().picture, folder / "few.jpg", GetParam().kind);
+    const QImage decoded = load(folder / "few.jpg");
+    ASSERT_LE(colour_count(decoded), 256);
+    ASSERT_GE(colour_count(decoded), GetParam().least_decoded_colours);
+    const RunResult result = run(JPG2GIF, {"few.jpg"}, folder.path());
+    ASSERT_EQ(result.status, 0) << result.errors;
+    const QImage gif = load(folder / "few.gif");
+    ASSERT_EQ(gif.size(), decoded.size());
+    for (int y = 0; y < gif.height(); ++y) {
+        for (int x = 0; x < gif.width(); ++x) {
+            ASSERT_EQ(channels(gif.pixel(x, y)), channels(decoded.pixel(x, y))) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Jpg2GifExact,
+    testing::Values(ExactCase{"one_pixel", JpegKind::baseline, one_pixel(qRgb(127, 127, 39)), 1},
+                    ExactCase{"grey_ramp", JpegKind::greyscale, grey_ramp(), 256},
+                    ExactCase{"flat_blocks", JpegKind::adobe_cmyk, flat_blocks(200), 200}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// One colour more than a palette holds: libimagequant's palette, dithered.
+TEST(Jpg2Gif, OneColourTooManyIsReduced) {
+    TemporaryFolder folder;
+    write_jpeg(flat_blocks(257), folder / "blocks.jpg", JpegKind::adobe_cmyk);
+    const QImage decoded = load(folder / "blocks.jpg");
+    ASSERT_EQ(colour_count(decoded), 257);
+    ASSERT_EQ(run(JPG2GIF, {"blocks.jpg"}, folder.path()).status, 0);
+    const QImage gif = load(folder / "blocks.gif");
+    EXPECT_LE(colour_count(gif), 256);
+    EXPECT_GE(psnr(decoded, gif), 35);
+}
+
+// A tall picture is diffused in bands shared among the cores: the GIF must not depend on how
+// many there are, and the bands must not cost closeness.
+TEST(Jpg2Gif, ATallPictureIsTheSameOnOneCoreAsOnEvery) {
+    if (access("/usr/bin/taskset", X_OK) != 0) {
+        GTEST_SKIP() << "taskset is missing";
+    }
+    TemporaryFolder one_core;
+    TemporaryFolder every_core;
+    const QImage source = smooth_picture(120, 1100);
+    for (const TemporaryFolder* folder : {&one_core, &every_core}) {
+        write_jpeg(source, *folder / "tall.jpg", JpegKind::baseline);
+    }
+    ASSERT_EQ(run("taskset", {"-c", "0", JPG2GIF, "tall.jpg"}, one_core.path()).status, 0);
+    ASSERT_EQ(run(JPG2GIF, {"tall.jpg"}, every_core.path()).status, 0);
+    EXPECT_EQ(read_file(every_core / "tall.gif"), read_file(one_core / "tall.gif"));
+    const QImage gif = load(every_core / "tall.gif");
+    ASSERT_GT(colour_count(load(every_core / "tall.jpg")), 256);
+    // Diffused in one piece, this picture of every hue comes out at 25.6 dB.
+    EXPECT_GE(psnr(load(every_core / "tall.jpg"), gif), 25);
 }
 
 // Dithering spreads the error of colours that the palette lacks; it must not sprinkle a flat area

@@ -8,7 +8,8 @@ namespace {
 const imagelib::ConverterInfo info{
     "Jpg2Gif.exe", "FICHIER...",
     "Convertit chaque JPEG en GIF de 256 couleurs au plus (palette choisie par libimagequant,\n"
-    "tramage de Floyd-Steinberg), écrit à côté du JPEG sous son nom suivi de .gif. Un fichier de\n"
+    "tramage de Floyd-Steinberg), écrit à côté du JPEG sous son nom suivi de .gif. Une image de\n"
+    "256 couleurs au plus, une image en gris par exemple, les garde exactement. Un fichier de\n"
     "ce nom déjà présent est gardé : le GIF prend alors le premier nom libre « nom (2).gif »...\n"
     "L'orientation EXIF du JPEG est appliquée. Un JPEG dont les données s'arrêtent avant la fin\n"
     "de l'image est refusé comme tronqué.\n"
