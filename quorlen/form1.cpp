@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 #include "frame/paths.h"
+#include "frame/staged_file.h"
 #include "frame/text.h"
 
 #include <QButtonGroup>
@@ -74,7 +75,9 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 }
 
 void Form1::load() {
-    chemin = workingFolder(QStringLiteral("quorlen")) + QLatin1Char('\\');
+    const QString dossier = workingFolder(QStringLiteral("quorlen"));
+    chemin = dossier + QLatin1Char('\\');
+    copie.emplace(dossier, QStringLiteral("quorlen"));
     chem = QString();
     Option1->setChecked(true);
     Option2->setChecked(false);
@@ -98,7 +101,7 @@ void Form1::Command1_Click() {
 
     // From here on a failing operation is skipped without a word.
     frame::Continue onFailure;
-    onFailure.run([&] { supprimerCopie(); });
+    onFailure.run([&] { copie->remove(); });
 
     CommonDialog1.setFilter(filtre);
     // A choice whose folder cannot be made the current one counts as no choice: the converter
@@ -127,8 +130,15 @@ void Form1::Command1_Click() {
         // Never over a file already in the program folder (a converter, the program itself,
         // or the chosen file reached by another spelling of the folder): the converter works
         // on the chosen file in its own folder all the same.
-        copieFaite.reset();
-        onFailure.run([&] { copieFaite = frame::files::copyToNewFile(choisi, cible); });
+        try {
+            copie->make(choisi, cible);
+        } catch (const frame::files::NotARegularFile& refus) {
+            // A FIFO or a device is never read: refused aloud, it counts as no choice.
+            showFailure(refus);
+            return;
+        } catch (const frame::Failure&) {
+            // Skipped: the converter works on the chosen file in its own folder all the same.
+        }
     }
 
     if (Option3->isChecked()) {
@@ -154,9 +164,9 @@ void Form1::Command1_Click() {
 
 void Form1::unload() {
     frame::Continue onFailure;
-    onFailure.run([&] { supprimerCopie(); });
-}
-
-void Form1::supprimerCopie() {
-    frame::files::deleteMadeFile(cible, copieFaite);
+    onFailure.run([&] {
+        if (copie) {
+            copie->remove();
+        }
+    });
 }

@@ -4,6 +4,7 @@
 #include "frame/failure.h"
 #include "frame/files.h"
 #include "frame/native_name.h"
+#include "frame/staged_file.h"
 #include "frame/text.h"
 #include "frame/text_file.h"
 
@@ -89,7 +90,9 @@ void Form1::load() {
     const frame::ScreenMetrics screen = platform().screen();
     ty = screen.twipsPerPixelY;
     tx = screen.twipsPerPixelX;
-    source = workingFolder(QStringLiteral("ravelin")) + QStringLiteral("\\temp.gif");
+    const QString folder = workingFolder(QStringLiteral("ravelin"));
+    source = folder + QStringLiteral("\\temp.gif");
+    workingCopy.emplace(folder, QStringLiteral("ravelin"));
     Text6->hide();
     ct = 0;
     try {
@@ -131,7 +134,9 @@ void Form1::load() {
 
 void Form1::unload() {
     try {
-        frame::files::deleteMadeFile(source, workingCopy);
+        if (workingCopy) {
+            workingCopy->remove();
+        }
     } catch (const frame::Failure&) {
         // The copy is gone already, or is no longer the one this run made: it stays.
     }
@@ -245,6 +250,11 @@ void Form1::convert() {
     }
     try {
         makeWorkingCopy();
+    } catch (const frame::files::NotARegularFile& refusal) {
+        // A FIFO or a device is never read: it is listed, and the user told why.
+        failureTail();
+        showFailure(refusal);
+        return;
     } catch (const frame::Failure& failure) {
         failureTail();
         if (failure.number() == EEXIST || failure.number() == ESTALE) {
@@ -252,7 +262,8 @@ void Form1::convert() {
             platform().showError(
                 this, QStringLiteral("« %1 » n'est pas converti : le fichier de travail « %2 » "
                                      "n'a pas été créé par ce programme, il est laissé en "
-                                     "place.\n\n%3")
+                                     "place. S'il vous appartient, déplacez-le ou "
+                                     "renommez-le, puis recommencez.\n\n%3")
                           .arg(lpstrgif, source, failure.description()));
         }
         return;
@@ -299,13 +310,13 @@ void Form1::convert() {
 // previous copy goes first, as long as it is still the one this run made.
 void Form1::makeWorkingCopy() {
     try {
-        frame::files::deleteMadeFile(source, workingCopy);
+        workingCopy->remove();
     } catch (const frame::Failure& failure) {
         if (failure.number() != ENOENT) {
             throw;
         }
     }
-    workingCopy = frame::files::copyToNewFile(lpstrgif, source);
+    workingCopy->make(lpstrgif, source);
 }
 
 // Waits until the output has grown larger than the working copy, the converter has ended, or

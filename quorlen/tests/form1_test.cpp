@@ -413,8 +413,9 @@ TEST(Quorlen, CopyIsDeletedAtTheNextPressAndAtExit) {
         EXPECT_EQ(run.sandbox.calls("Gif2Jpg.exe").size(), 2u);
         EXPECT_EQ(contentOf(chat), "chat");
         EXPECT_EQ(contentOf(chien), "chien");
+        // The lock that tells a live run's copy from a killed run's is made once and kept.
         EXPECT_EQ(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{"Gif2Jpg.exe", "Gif2Jpg.exe.calls"}));
+                  (QStringList{".quorlen-copie.lock", "Gif2Jpg.exe", "Gif2Jpg.exe.calls"}));
         EXPECT_TRUE(run.platform.errors().isEmpty());
     }
 }
