@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 // Readable failure messages.
 void PrintTo(const QString& text, std::ostream* out) {
@@ -418,6 +419,46 @@ TEST(Quorlen, CopyIsDeletedAtTheNextPressAndAtExit) {
                   (QStringList{".quorlen-copie.lock", "Gif2Jpg.exe", "Gif2Jpg.exe.calls"}));
         EXPECT_TRUE(run.platform.errors().isEmpty());
     }
+}
+
+// A FIFO would hold the window until a writer came, and a device could fill the disk: each is
+// refused at once, said why, and counts as no choice.
+TEST(Quorlen, AFifoOrADeviceIsRefusedAtOnceAndSaidWhy) {
+    Session run;
+    run.sandbox.installRecorder("Gif2Jpg.exe");
+    run.sandbox.makeFolder("images");
+    const QString fifo = run.sandbox.root() + "/images/x.gif";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", run.sandbox.root() + "/images/z.gif"));
+    for (const QString& chosen : {fifo, run.sandbox.root() + "/images/z.gif"}) {
+        SCOPED_TRACE(chosen.toStdString());
+        run.choose(chosen);
+        EXPECT_EQ(run.platform.errors().last(), "Impossible de copier « " +
+                                                    frame::paths::toWindows(chosen) +
+                                                    " » : ce n'est pas un fichier ordinaire\n"
+                                                    "(erreur 22)");
+        EXPECT_EQ(run.lastCommandLine(), "");
+    }
+    EXPECT_EQ(run.platform.errors().size(), 2);
+    EXPECT_EQ(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files),
+              (QStringList{"Gif2Jpg.exe"}));
+}
+
+// A run killed in the middle leaves its copy in the program folder: the next run removes it.
+TEST(Quorlen, TheCopyOfAKilledRunIsRemovedByTheNextRun) {
+    Sandbox sandbox;
+    const QString chat = sandbox.writeFile("images/chat.gif", "chat");
+    frame::testing::leaveCopyOfAKilledRun(sandbox.programFolder(), "quorlen",
+                                          frame::paths::toWindows(chat),
+                                          sandbox.programFolder() + "\\chat.gif");
+    ASSERT_TRUE(QFile::exists(sandbox.programFolderNative() + "/chat.gif"));
+    FakePlatform platform;
+    platform.setProgramFolder(sandbox.programFolder());
+    Form1 form(platform);
+    form.start();
+    EXPECT_EQ(QDir(sandbox.programFolderNative()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".quorlen-copie.lock"}));
+    form.quit();
 }
 
 TEST(Quorlen, CopyChangedSinceItWasMadeIsLeft) {

@@ -474,6 +474,7 @@ TEST_F(Ravelin, BatchWithoutGifsOrOverTheProgramFolderDestroysNothing) {
                                .toUtf8());
     ASSERT_EQ(platform.errors().size(), 2);
     EXPECT_TRUE(platform.errors()[1].contains("n'a pas été créé par ce programme"));
+    EXPECT_TRUE(platform.errors()[1].contains("déplacez-le ou renommez-le, puis recommencez"));
 
     // Once the user's file is gone, the batch over the program folder converts and never
     // lists its own working copy.
@@ -594,6 +595,65 @@ TEST_F(Ravelin, OnlyTheWorkingCopyThisRunMadeIsDeletedAndOnlyWhileUnchanged) {
     EXPECT_TRUE(QFile::exists(world.programFolderNative() + "/temp.gif"));
     button("Command2")->click();
     EXPECT_FALSE(QFile::exists(world.programFolderNative() + "/temp.gif"));
+}
+
+// A FIFO would hold the window until a writer came, and a device could fill the disk: each is
+// refused at once, listed, and the message says why; so is a file that becomes a FIFO between
+// two presses of a batch.
+TEST_F(Ravelin, AFifoOrADeviceIsRefusedAtOnceAndSaidWhy) {
+    installConverter();
+    preparePicture(4, 4);
+    const QString fifo = sandbox.root() + "/images/x.gif";
+    sandbox.makeFolder("images");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", sandbox.root() + "/images/z.gif"));
+    startProgram();
+    const QString refusal = QStringLiteral(" : ce n'est pas un fichier ordinaire");
+    for (const char* name : {"x.gif", "z.gif"}) {
+        SCOPED_TRACE(name);
+        const QString chosen = frame::paths::toWindows(sandbox.root()) + "\\images\\" + name;
+        choose(chosen);
+        EXPECT_TRUE(shown("Text1"));
+        EXPECT_EQ(platform.errors().last(),
+                  "Impossible de copier « " + chosen + " »" + refusal + "\n(erreur 22)");
+    }
+
+    // In a batch: b.gif is listed as a GIF, then becomes a FIFO before its press.
+    file("lot/a.gif");
+    file("lot/b.gif");
+    child<QCheckBox>("Check1")->setChecked(true);
+    choose(file("lot/c.gif"));
+    EXPECT_TRUE(shown("Frame1"));
+    QFile::remove(sandbox.root() + "/lot/b.gif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sandbox.root() + "/lot/b.gif").constData(), 0644), 0);
+    pressOpen();
+    EXPECT_EQ(text("Text4"), "b");
+    EXPECT_TRUE(shown("Text1"));
+    EXPECT_TRUE(platform.errors().last().contains("b.gif »" + refusal));
+    pressOpen();
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_EQ(platform.errors().size(), 3);
+    const QString lot = frame::paths::toWindows(sandbox.root());
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"),
+              listHeader + (lot + "\\images\\x.gif\r\n" + lot + "\\images\\z.gif\r\n" + lot +
+                            "\\lot\\b.gif\r\n")
+                               .toUtf8());
+}
+
+// A run killed in the middle leaves its working copy: the next run removes it and converts.
+TEST_F(Ravelin, TheWorkingCopyOfAKilledRunIsRemovedByTheNextRun) {
+    installConverter();
+    preparePicture(4, 4);
+    frame::testing::leaveCopyOfAKilledRun(sandbox.programFolder(), "ravelin", file("images/a.gif"),
+                                          sandbox.programFolder() + "\\temp.gif");
+    ASSERT_TRUE(QFile::exists(workingCopy()));
+    startProgram();
+    choose(file("images/b.gif", "GIF89a b"));
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_TRUE(platform.errors().isEmpty());
+    EXPECT_EQ(contentOf(workingCopy()), "GIF89a b");
+    button("Command2")->click();
+    EXPECT_FALSE(QFile::exists(workingCopy()));
 }
 
 TEST_F(Ravelin, NothingIsWrittenThroughALink) {
