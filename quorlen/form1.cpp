@@ -17,6 +17,20 @@ frame::FontSpec serifBold(double points) {
     return {QStringLiteral("MS Serif"), points, true};
 }
 
+// How many files the converter could not convert: it writes one line for each, and its lines end
+// with "…" when there were more than the program kept.
+QString resumeDesEchecs(const QString& lignes) {
+    const QStringList liste = lignes.split(QLatin1Char('\n'));
+    const bool coupe = liste.size() > 1 && liste.last() == QStringLiteral("…");
+    const qsizetype nombre = liste.size() - (coupe ? 1 : 0);
+    if (nombre == 1) {
+        return QStringLiteral("Échec de la conversion : 1 fichier non converti.");
+    }
+    return QStringLiteral("Échec de la conversion : %1%2 fichiers non convertis.")
+        .arg(coupe ? QStringLiteral("plus de ") : QString())
+        .arg(nombre);
+}
+
 } // namespace
 
 Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(platform, this) {
@@ -154,8 +168,7 @@ void Form1::Command1_Click() {
             *tache_,
             [this](const frame::Converter& fin) {
                 if (!fin.succeeded()) {
-                    platform().showError(this, QStringLiteral("Échec de la conversion :\n") +
-                                                   fin.messages());
+                    platform().showError(this, resumeDesEchecs(fin.messages()), fin.messages());
                 }
             },
             this);

@@ -540,7 +540,6 @@ TEST(Quorlen, AConverterThatFailsShowsItsLines) {
     run.sandbox.installScript("Gif2Jpg.exe",
                               "sleep 0.3\ncase \"$2\" in\n"
                               "  *chat*) echo \"Gif2Jpg.exe : « $2 » : image GIF endommagée\" >&2\n"
-                              "          echo \"Gif2Jpg.exe : 1 fichier sur 1 non converti\" >&2\n"
                               "          exit 1;;\nesac");
     run.choose(run.sandbox.writeFile("images/chat.gif", "GIF"));
     EXPECT_NE(run.lastCommandLine(), ""); // started, and the press is over
@@ -548,8 +547,9 @@ TEST(Quorlen, AConverterThatFailsShowsItsLines) {
     EXPECT_TRUE(
         frame::testing::processEventsUntil([&] { return !run.platform.errors().isEmpty(); }));
     EXPECT_EQ(run.platform.errors(),
-              QStringList{"Échec de la conversion :\nGif2Jpg.exe : « chat.gif » : image GIF "
-                          "endommagée\nGif2Jpg.exe : 1 fichier sur 1 non converti"});
+              QStringList{"Échec de la conversion : 1 fichier non converti."});
+    EXPECT_EQ(run.platform.errorDetails(),
+              QStringList{"Gif2Jpg.exe : « chat.gif » : image GIF endommagée"});
 
     run.choose(run.sandbox.writeFile("images/chien.gif", "GIF"));
     frame::testing::waitForConverters();
@@ -578,6 +578,25 @@ void installConverter(const Session& run, const QString& built, const QString& n
     ASSERT_TRUE(QFile::copy(built, run.inProgram(name)));
     QFile(run.inProgram(name))
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Over a folder of damaged GIFs the box says how many failed, and shows the converter's lines
+// below (the box itself keeps to the screen, see the frame's tests).
+TEST(Quorlen, AMultifileFailureSaysHowManyFailed) {
+    Session run;
+    installConverter(run, GIF2JPG, "Gif2Jpg.exe");
+    for (int k = 0; k < 30; ++k) {
+        run.sandbox.writeFile(QStringLiteral("damaged/%1.gif").arg(k), "GIF89a damaged");
+    }
+    run.child<QRadioButton>("Option3")->click();
+    run.choose(run.sandbox.root() + "/damaged/0.gif");
+    ASSERT_TRUE(
+        frame::testing::processEventsUntil([&] { return !run.platform.errors().isEmpty(); }));
+    EXPECT_EQ(run.platform.errors(),
+              QStringList{"Échec de la conversion : 30 fichiers non convertis."});
+    const QStringList lines = run.platform.errorDetails().value(0).split('\n');
+    ASSERT_EQ(lines.size(), 30);
+    EXPECT_TRUE(lines[0].contains("0.gif"));
 }
 
 // The real converters turn a JPEG into a GIF and that GIF back into a JPEG, each beside the
