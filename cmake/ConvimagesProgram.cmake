@@ -29,6 +29,8 @@ function(convimages_program)
   install(TARGETS ${name} RUNTIME DESTINATION ${CONVIMAGES_INSTALL_DIR})
   add_test(NAME ${name}.no_display
            COMMAND ${PROJECT_SOURCE_DIR}/tests/no_display $<TARGET_FILE:${name}>)
+  add_test(NAME ${name}.no_data_home
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/no_data_home $<TARGET_FILE:${name}>)
 
   add_executable(${name}_tests tests/form1_test.cpp)
   target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing ${PROGRAM_TEST_LIBRARIES})

@@ -77,7 +77,7 @@ FileIdentity copyToNewFile(const QString& source, const QString& destination,
     return identityOf(info);
 }
 
-void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
+void deleteIfUnchanged(const QString& path, const FileIdentity& identity, const QString& what) {
     const QByteArray native = paths::nativeName(path);
     FileIdentity current;
     if (!identifyNative(native, current)) {
@@ -85,9 +85,8 @@ void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
     }
     if (current != identity) {
         throw Failure(ESTALE,
-                      QStringLiteral("« %1 » n'est plus le fichier copié par ce programme : "
-                                     "il est laissé en place")
-                          .arg(path));
+                      QStringLiteral("« %1 » n'est plus %2 : le fichier est laissé en place")
+                          .arg(path, what));
     }
     if (::unlink(native.constData()) != 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);

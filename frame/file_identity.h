@@ -36,9 +36,11 @@ FileIdentity copyToNewFile(const QString& source, const QString& destination,
                            const std::function<void(const FileIdentity&)>& beforePlacing = {});
 
 // Deletes the file at path only while it is still the one that identity describes. A file
-// rewritten or replaced since is left as it is and the deletion fails (ESTALE); a missing one
-// fails with ENOENT.
-void deleteIfUnchanged(const QString& path, const FileIdentity& identity);
+// rewritten or replaced since is left as it is and the deletion fails (ESTALE) with a message
+// that calls the file what it was ("la liste écrite par ce programme"); a missing one fails with
+// ENOENT.
+void deleteIfUnchanged(const QString& path, const FileIdentity& identity,
+                       const QString& what = QStringLiteral("le fichier copié par ce programme"));
 
 // Deletes the file that a run made, as deleteIfUnchanged does, and forgets it: made is empty
 // afterwards, whatever the outcome. Nothing happens when made is empty already.

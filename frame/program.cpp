@@ -2,6 +2,7 @@
 
 #include "frame/flat_style.h"
 #include "frame/launch.h"
+#include "frame/paths.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -41,6 +42,10 @@ void watchOpening(QtMsgType type, const QMessageLogContext& context, const QStri
 } // namespace
 
 std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
+    if (const QString problem = paths::dataHomeProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        std::exit(1);
+    }
     starting = argc > 0 ? argv[0] : "le programme";
     qtHandler = qInstallMessageHandler(&watchOpening);
     auto app = std::make_unique<QApplication>(argc, argv);

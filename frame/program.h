@@ -11,8 +11,9 @@ namespace frame {
 // French texts in Qt's own dialogs, and the reaping of ended converters.
 void setUpApplication(QApplication& app);
 
-// Makes the program's QApplication. Where no display can be opened, the program says so in one
-// French line and ends with status 1, instead of Qt's abort.
+// Makes the program's QApplication. Where no display can be opened, or neither XDG_DATA_HOME nor
+// HOME names a folder, the program says so in one French line and ends with status 1, instead
+// of Qt's abort or a drive folder at the root of the file system.
 std::unique_ptr<QApplication> openDisplay(int& argc, char** argv);
 
 // Starts a program: creates its main window, runs the Load step, shows the window and

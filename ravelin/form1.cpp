@@ -112,23 +112,28 @@ void Form1::load() {
     } catch (const frame::Failure& failure) {
         aiger = 1;
         ct = 1;
-        if (!madeFolder) {
-            // The folder is there already (or cannot be made): it may hold an earlier run's
-            // pictures, so this run converts nothing and its first press of Open ends it.
+        if (!madeFolder && frame::files::isFolder(outputFolder)) {
+            // The folder is there already: it may hold an earlier run's pictures, so this run
+            // converts nothing and its first press of Open ends it.
             Text6->show();
             return;
         }
-        // The folder was made but its list could not be written (a full disk): the folder goes
-        // again, so that the next start can make it, and the user learns the real reason.
-        frame::Continue onFailure;
-        onFailure.run([this] { frame::files::removeFolderIfSame(outputFolder, *madeFolder); });
-        platform().showError(
-            this, QStringLiteral("%1\n\nLe dossier C:\\Windows\\Temp\\GifBmp %2. Aucune conversion "
-                                 "n'est possible dans cette session : Ouvrir ferme le programme.")
-                      .arg(failure.description(),
-                           onFailure.lastFailure() == 0
-                               ? QStringLiteral("créé par ce programme a été retiré")
-                               : QStringLiteral("n'a pas pu être retiré")));
+        // Any other cause (c:\windows\temp a file or closed to this user, a full disk) is said
+        // as the system gives it. A folder made whose list could not be written goes again, so
+        // that the next start can make it.
+        QString folderState;
+        if (madeFolder) {
+            frame::Continue onFailure;
+            onFailure.run([this] { frame::files::removeFolderIfSame(outputFolder, *madeFolder); });
+            folderState = onFailure.lastFailure() == 0
+                              ? QStringLiteral("Le dossier C:\\Windows\\Temp\\GifBmp créé par ce "
+                                               "programme a été retiré. ")
+                              : QStringLiteral("Le dossier C:\\Windows\\Temp\\GifBmp n'a pas pu "
+                                               "être retiré. ");
+        }
+        platform().showError(this, QStringLiteral("%1\n\n%2Aucune conversion n'est possible dans "
+                                                  "cette session : Ouvrir ferme le programme.")
+                                       .arg(failure.description(), folderState));
     }
 }
 
@@ -144,7 +149,8 @@ void Form1::unload() {
     if (ct == 1 || !madeList) {
         return;
     }
-    frame::files::deleteIfUnchanged(errorList, *madeList);
+    frame::files::deleteIfUnchanged(errorList, *madeList,
+                                    QStringLiteral("la liste d'erreurs écrite par ce programme"));
 }
 
 void Form1::Command1_Click() {

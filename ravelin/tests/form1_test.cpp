@@ -18,6 +18,7 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -234,6 +235,70 @@ TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {
     // The working copy is another run's (or the user's): a refusing run leaves it.
     EXPECT_EQ(contentOf(workingCopy()), "GIF89a");
     EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+// The notice that asks to rename the folder is kept for a folder that is there; any other
+// reason the folder cannot be made is said as the system gives it.
+TEST_F(Ravelin, AFolderThatCannotBeMadeForAnotherReasonSaysWhy) {
+    const struct {
+        const char* what;
+        std::function<void(const Sandbox&)> arrange;
+        QString reason;
+    } cases[] = {
+        {"c:\\windows\\temp is a file",
+         [](const Sandbox& world) {
+             QDir(world.driveC() + "/windows/temp").removeRecursively();
+             world.writeFile("data/convimages/drive_c/windows/temp", "a file");
+         },
+         "un élément du chemin n'est pas un dossier"},
+        {"XDG_DATA_HOME is a file",
+         [](const Sandbox& world) {
+             qputenv("XDG_DATA_HOME", QFile::encodeName(world.writeFile("data-file", "a file")));
+         },
+         "un élément du chemin n'est pas un dossier"},
+        {"GifBmp is a file",
+         [](const Sandbox& world) {
+             world.writeFile("data/convimages/drive_c/windows/temp/GifBmp", "a file");
+         },
+         "le fichier ou le dossier existe déjà"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox world;
+        FakePlatform fake;
+        fake.setProgramFolder(world.programFolder());
+        world.windowsTemp();
+        c.arrange(world);
+        Form1 window(fake);
+        window.start();
+        EXPECT_TRUE(window.findChild<QWidget*>("Text6")->isHidden());
+        ASSERT_EQ(fake.errors().size(), 1);
+        EXPECT_EQ(fake.errors()[0],
+                  "Impossible de créer le dossier « c:\\windows\\temp\\GifBmp » : " + c.reason +
+                      "\n\nAucune conversion n'est possible dans cette session : "
+                      "Ouvrir ferme le programme.");
+        window.findChild<QPushButton*>("Command1")->click();
+        EXPECT_TRUE(window.isUnloaded());
+        EXPECT_TRUE(fake.dialogShowings().empty());
+    }
+}
+
+// A list replaced by a link during the run is neither written through nor deleted, and the
+// message at exit calls it the list.
+TEST_F(Ravelin, AListReplacedByALinkIsNamedAsTheList) {
+    startProgram();
+    const QString list = outputFolder() + "/GifBmp.txt";
+    const QString elsewhere = sandbox.writeFile("elsewhere.txt", "someone's notes");
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QFile::link(elsewhere, list));
+    button("Command2")->click();
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_EQ(
+        platform.errors()[0],
+        "« c:\\windows\\temp\\GifBmp\\GifBmp.txt » n'est plus la liste d'erreurs écrite par ce "
+        "programme : le fichier est laissé en place\n(erreur 116)");
+    EXPECT_TRUE(QFileInfo(list).isSymLink());
+    EXPECT_EQ(contentOf(elsewhere), "someone's notes");
 }
 
 TEST_F(Ravelin, OneFileIsPreviewedScaledToTheScreen) {
