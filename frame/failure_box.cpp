@@ -74,6 +74,13 @@ FailureBox::FailureBox(QWidget* parent, const QString& title, const QString& tex
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMaximumWidth(available.width() * 2 / 3);
+    // A wrapped label would take a narrow column: it gets the width of its longest line, up to
+    // a third of the screen.
+    int widest = 0;
+    for (const QString& line : summary.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    }
+    label->setMinimumWidth(std::min(widest, available.width() / 3));
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(label);
