@@ -32,6 +32,8 @@ function(convimages_program)
   add_test(NAME ${name}.command_line
            COMMAND ${PROJECT_SOURCE_DIR}/tests/command_line $<TARGET_FILE:${name}>
                    ${PROGRAM_OUTPUT} ${PROJECT_VERSION})
+  add_test(NAME ${name}.no_data_home
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/no_data_home $<TARGET_FILE:${name}>)
 
   add_executable(${name}_tests tests/form1_test.cpp)
   target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing ${PROGRAM_TEST_LIBRARIES})

@@ -3,6 +3,7 @@
 #include "frame/failure.h"
 #include "frame/paths.h"
 #include "frame/staged_file.h"
+#include "oslib/error_texts.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -42,17 +43,31 @@ FileIdentity identify(const QString& path) {
     return identity;
 }
 
+FileIdentity identifyOpen(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        const int number = errno;
+        throw Failure(number, QStringLiteral("Impossible d'examiner un fichier ouvert : %1")
+                                  .arg(QString::fromStdString(oslib::describe_error(number))));
+    }
+    return identityOf(info);
+}
+
 // The copy is made complete under a fresh hidden name beside the destination, then given the
 // destination's name only while no file has it (also one whose name differs in letter case
 // only, which the lookup of the destination finds). Its identity is taken before it has the
 // name, so that it is never another file's.
-FileIdentity copyToNewFile(const QString& source, const QString& destination) {
+FileIdentity copyToNewFile(const QString& source, const QString& destination,
+                           const std::function<void(const FileIdentity&)>& beforePlacing) {
     const CopySource input(source);
     StagedFile copy(paths::nativeName(destination), destination);
     copy.copyFrom(input);
     struct stat info {};
     if (::fstat(copy.descriptor(), &info) != 0) {
         copy.fail(errno);
+    }
+    if (beforePlacing) {
+        beforePlacing(identityOf(info));
     }
     if (!copy.placeIfFree()) {
         throw Failure(EEXIST, QStringLiteral("Impossible de copier « %1 » sur « %2 » : ce "
@@ -62,7 +77,7 @@ FileIdentity copyToNewFile(const QString& source, const QString& destination) {
     return identityOf(info);
 }
 
-void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
+void deleteIfUnchanged(const QString& path, const FileIdentity& identity, const QString& what) {
     const QByteArray native = paths::nativeName(path);
     FileIdentity current;
     if (!identifyNative(native, current)) {
@@ -70,9 +85,8 @@ void deleteIfUnchanged(const QString& path, const FileIdentity& identity) {
     }
     if (current != identity) {
         throw Failure(ESTALE,
-                      QStringLiteral("« %1 » n'est plus le fichier copié par ce programme : "
-                                     "il est laissé en place")
-                          .arg(path));
+                      QStringLiteral("« %1 » n'est plus %2 : le fichier est laissé en place")
+                          .arg(path, what));
     }
     if (::unlink(native.constData()) != 0) {
         throw Failure::fromErrno(errno, QStringLiteral("Impossible de supprimer"), path);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Files that a program makes for a while and must later remove without ever touching a file that
@@ -24,15 +25,22 @@ struct FileIdentity {
 // fails.
 FileIdentity identify(const QString& path);
 
+// The identity of an open file (of the name it was opened by, when it has one).
+FileIdentity identifyOpen(int descriptor);
+
 // Copies source to destination only when nothing lies there yet: an existing file, also one
 // whose name differs in letter case only, is left untouched and the copy fails with EEXIST.
-// The copy is complete on return, and nobody sees it half written. Gives its identity.
-FileIdentity copyToNewFile(const QString& source, const QString& destination);
+// The copy is complete on return, and nobody sees it half written. Gives its identity, which
+// beforePlacing (when given) learns before the copy takes its name.
+FileIdentity copyToNewFile(const QString& source, const QString& destination,
+                           const std::function<void(const FileIdentity&)>& beforePlacing = {});
 
 // Deletes the file at path only while it is still the one that identity describes. A file
-// rewritten or replaced since is left as it is and the deletion fails (ESTALE); a missing one
-// fails with ENOENT.
-void deleteIfUnchanged(const QString& path, const FileIdentity& identity);
+// rewritten or replaced since is left as it is and the deletion fails (ESTALE) with a message
+// that calls the file what it was ("la liste écrite par ce programme"); a missing one fails with
+// ENOENT.
+void deleteIfUnchanged(const QString& path, const FileIdentity& identity,
+                       const QString& what = QStringLiteral("le fichier copié par ce programme"));
 
 // Deletes the file that a run made, as deleteIfUnchanged does, and forgets it: made is empty
 // afterwards, whatever the outcome. Nothing happens when made is empty already.

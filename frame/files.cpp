@@ -69,4 +69,9 @@ bool exists(const QString& path) {
     return ::stat(paths::nativeName(path).constData(), &info) == 0;
 }
 
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(paths::nativeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace frame::files

@@ -22,4 +22,7 @@ void makeFolder(const QString& path);
 // Whether a file or folder exists (looked up without regard to case, like every path here).
 bool exists(const QString& path);
 
+// Whether a folder lies at path (a link to one counts).
+bool isFolder(const QString& path);
+
 } // namespace frame::files

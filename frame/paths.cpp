@@ -23,16 +23,22 @@ namespace {
 
 const QLatin1Char backslash('\\');
 
+const QString noDataHome =
+    QStringLiteral("Ni XDG_DATA_HOME ni HOME ne donne le chemin absolu d'un dossier : donnez-le à "
+                   "l'une de ces deux variables (par exemple HOME=/home/anne), puis relancez le "
+                   "programme.");
+
 // $XDG_DATA_HOME when it is set to an absolute path, else $HOME/.local/share. Read at each
-// call: the tests move it between cases.
+// call: the tests move it between cases. Without either, there is no folder of the user's to
+// use: guessing one would put the drive folder at the root of the file system.
 QString dataHome() {
     const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) {
         return QDir::cleanPath(xdg);
     }
-    QString home = qEnvironmentVariable("HOME");
-    if (home.isEmpty()) {
-        home = QDir::homePath();
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home)) {
+        throw Failure(ENOENT, noDataHome);
     }
     return QDir::cleanPath(home + QStringLiteral("/.local/share"));
 }
@@ -161,6 +167,15 @@ void ensureWindowsTemp(const QString& driveC) {
 }
 
 } // namespace
+
+QString dataHomeProblem() {
+    try {
+        dataHome();
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+    return {};
+}
 
 QString driveFolder(QChar letter) {
     if (!isDriveLetter(letter)) {

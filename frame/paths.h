@@ -15,6 +15,10 @@
 // <data home> is $XDG_DATA_HOME, or $HOME/.local/share when it is unset.
 namespace frame::paths {
 
+// Why no data home can be had (neither XDG_DATA_HOME nor HOME gives an absolute path), in one
+// French line; empty when one can. Without it every path on a drive fails with that reason.
+QString dataHomeProblem();
+
 // The folder that stands for the drive with this letter (a-z, either case), native form.
 QString driveFolder(QChar letter);
 

@@ -36,8 +36,10 @@ public:
 
     virtual void beep() = 0;
 
-    // Tells the user something went wrong, in a modal message box.
-    virtual void showError(QWidget* parent, const QString& text) = 0;
+    // Tells the user something went wrong, in a modal message box that fits the screen; the
+    // details (a converter's lines, one a line) show below the text in an area that scrolls.
+    virtual void showError(QWidget* parent, const QString& text, const QString& details) = 0;
+    void showError(QWidget* parent, const QString& text) { showError(parent, text, QString()); }
 
     // Seconds on a monotonic clock: differences are elapsed time, also across midnight.
     virtual double seconds() = 0;

@@ -3,6 +3,7 @@
 #include "frame/flat_style.h"
 #include "frame/launch.h"
 #include "frame/native_name.h"
+#include "frame/paths.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -128,6 +129,10 @@ CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
 }
 
 std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
+    if (const QString problem = paths::dataHomeProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        std::exit(1);
+    }
     starting = argc > 0 ? argv[0] : "le programme";
     qtHandler = qInstallMessageHandler(&watchOpening);
     auto app = std::make_unique<QApplication>(argc, argv);

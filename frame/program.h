@@ -35,8 +35,9 @@ void setUpApplication(QApplication& app);
 // (convimages-<name in lower case>.desktop) and its version.
 void nameApplication(const ProgramInfo& program);
 
-// Makes the program's QApplication. Where no display can be opened, the program says so in one
-// French line and ends with status 1, instead of Qt's abort.
+// Makes the program's QApplication. Where no display can be opened, or neither XDG_DATA_HOME nor
+// HOME names a folder, the program says so in one French line and ends with status 1, instead
+// of Qt's abort or a drive folder at the root of the file system.
 std::unique_ptr<QApplication> openDisplay(int& argc, char** argv);
 
 // Starts a program: reads its command line, creates its main window, runs the Load step, shows

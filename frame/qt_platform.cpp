@@ -1,13 +1,13 @@
 #include "frame/qt_platform.h"
 
 #include "frame/common_dialog.h"
+#include "frame/failure_box.h"
 #include "frame/file_dialog.h"
 #include "frame/paths.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -39,9 +39,10 @@ void QtPlatform::beep() {
     QApplication::beep();
 }
 
-void QtPlatform::showError(QWidget* parent, const QString& text) {
+void QtPlatform::showError(QWidget* parent, const QString& text, const QString& details) {
     const QString title = parent != nullptr ? parent->window()->windowTitle().trimmed() : QString();
-    QMessageBox::critical(parent, title, text);
+    FailureBox box(parent, title, text, details);
+    box.exec();
 }
 
 double QtPlatform::seconds() {

@@ -15,7 +15,8 @@ public:
     std::optional<QString> chooseFile(QWidget* parent, const QString& filter,
                                       const QString& fileName) override;
     void beep() override;
-    void showError(QWidget* parent, const QString& text) override;
+    using Platform::showError;
+    void showError(QWidget* parent, const QString& text, const QString& details) override;
     double seconds() override;
     void pause(int milliseconds) override;
     ScreenMetrics screen() const override;

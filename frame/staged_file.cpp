@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 #include "frame/paths.h"
+#include "oslib/error_texts.h"
 
 #include <array>
 #include <cerrno>
@@ -45,9 +46,15 @@ bool copyContents(int source, int destination) {
 
 } // namespace
 
+NotARegularFile::NotARegularFile(const QString& source)
+    : Failure(EINVAL, QStringLiteral("%1 « %2 » : %3")
+                          .arg(copyAction, source, QString::fromUtf8(oslib::not_a_regular_file))) {}
+
+// Opened without blocking, so that a FIFO is refused at once instead of waiting for a writer; the
+// type is read from the opened file itself, and the flag cleared once it is known to be regular.
 CopySource::CopySource(const QString& source)
-    : path_(source),
-      descriptor_(::open(paths::nativeName(source).constData(), O_RDONLY | O_CLOEXEC)) {
+    : path_(source), descriptor_(::open(paths::nativeName(source).constData(),
+                                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
     if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0) {
         const int number = errno;
         if (descriptor_ >= 0) {
@@ -55,10 +62,11 @@ CopySource::CopySource(const QString& source)
         }
         throw Failure::fromErrno(number, copyAction, source);
     }
-    if (S_ISDIR(status_.st_mode)) {
+    if (!S_ISREG(status_.st_mode)) {
         ::close(descriptor_);
-        throw Failure::fromErrno(EISDIR, copyAction, source);
+        throw NotARegularFile(source);
     }
+    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
 }
 
 CopySource::~CopySource() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/failure.h"
 #include "oslib/staged_file.h"
 
 #include <QByteArray>
@@ -11,7 +12,15 @@
 // hidden one, put on the disk, and only then given the name (see oslib/staged_file.h).
 namespace frame::files {
 
-// A file opened to be copied. Fails as the copy of source when it cannot be read or is a folder.
+// The refusal of a source that is not a regular file (a FIFO, a device, a folder): such a file is
+// never read, since a FIFO would wait for a writer and a device might never end.
+class NotARegularFile : public Failure {
+public:
+    explicit NotARegularFile(const QString& source);
+};
+
+// A file opened to be copied, at once and without waiting. Fails as the copy of source when it
+// cannot be read, and with NotARegularFile when it is not a regular file.
 class CopySource {
 public:
     explicit CopySource(const QString& source);

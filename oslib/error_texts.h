@@ -10,4 +10,8 @@ namespace oslib {
 // reads "erreur système N".
 std::string describe_error(int number);
 
+// Why a file that is not a regular one (a FIFO, a device, a folder) is refused as a source: it is
+// never read, since reading it could wait forever or never end.
+inline constexpr const char* not_a_regular_file = "ce n'est pas un fichier ordinaire";
+
 } // namespace oslib

@@ -3,6 +3,7 @@
 #include "frame/failure.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
+#include "frame/staged_file.h"
 #include "frame/text.h"
 
 #include <QButtonGroup>
@@ -15,6 +16,20 @@ namespace {
 
 frame::FontSpec serifBold(double points) {
     return {QStringLiteral("MS Serif"), points, true};
+}
+
+// How many files the converter could not convert: it writes one line for each, and its lines end
+// with "…" when there were more than the program kept.
+QString resumeDesEchecs(const QString& lignes) {
+    const QStringList liste = lignes.split(QLatin1Char('\n'));
+    const bool coupe = liste.size() > 1 && liste.last() == QStringLiteral("…");
+    const qsizetype nombre = liste.size() - (coupe ? 1 : 0);
+    if (nombre == 1) {
+        return QStringLiteral("Échec de la conversion : 1 fichier non converti.");
+    }
+    return QStringLiteral("Échec de la conversion : %1%2 fichiers non convertis.")
+        .arg(coupe ? QStringLiteral("plus de ") : QString())
+        .arg(nombre);
 }
 
 } // namespace
@@ -76,7 +91,9 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 }
 
 void Form1::load() {
-    chemin = workingFolder(QStringLiteral("quorlen")) + QLatin1Char('\\');
+    const QString dossier = workingFolder(QStringLiteral("quorlen"));
+    chemin = dossier + QLatin1Char('\\');
+    copie.emplace(dossier, QStringLiteral("quorlen"));
     chem = QString();
     Option1->setChecked(true);
     Option2->setChecked(false);
@@ -118,7 +135,7 @@ void Form1::Command1_Click() {
 
     // From here on a failing operation is skipped without a word.
     frame::Continue onFailure;
-    onFailure.run([&] { supprimerCopie(); });
+    onFailure.run([&] { copie->remove(); });
 
     CommonDialog1.setFilter(filtre);
     // A choice whose folder cannot be made the current one counts as no choice: the converter
@@ -147,8 +164,15 @@ void Form1::Command1_Click() {
         // Never over a file already in the program folder (a converter, the program itself,
         // or the chosen file reached by another spelling of the folder): the converter works
         // on the chosen file in its own folder all the same.
-        copieFaite.reset();
-        onFailure.run([&] { copieFaite = frame::files::copyToNewFile(choisi, cible); });
+        try {
+            copie->make(choisi, cible);
+        } catch (const frame::files::NotARegularFile& refus) {
+            // A FIFO or a device is never read: refused aloud, it counts as no choice.
+            showFailure(refus);
+            return;
+        } catch (const frame::Failure&) {
+            // Skipped: the converter works on the chosen file in its own folder all the same.
+        }
     }
 
     // A file given to the program is one file, also under « Multifichier ».
@@ -165,8 +189,7 @@ void Form1::Command1_Click() {
             *tache_,
             [this](const frame::Converter& fin) {
                 if (!fin.succeeded()) {
-                    platform().showError(this, QStringLiteral("Échec de la conversion :\n") +
-                                                   fin.messages());
+                    platform().showError(this, resumeDesEchecs(fin.messages()), fin.messages());
                 }
             },
             this);
@@ -175,9 +198,9 @@ void Form1::Command1_Click() {
 
 void Form1::unload() {
     frame::Continue onFailure;
-    onFailure.run([&] { supprimerCopie(); });
-}
-
-void Form1::supprimerCopie() {
-    frame::files::deleteMadeFile(cible, copieFaite);
+    onFailure.run([&] {
+        if (copie) {
+            copie->remove();
+        }
+    });
 }

@@ -2,8 +2,8 @@
 
 #include "frame/common_dialog.h"
 #include "frame/controls.h"
-#include "frame/file_identity.h"
 #include "frame/form.h"
+#include "frame/working_copy.h"
 
 #include <optional>
 
@@ -32,9 +32,6 @@ protected:
 
 private:
     void Command1_Click();
-    // Deletes the copy that this run made at cible, as long as it is still that copy; a file
-    // that was already in the program folder under that name is never touched.
-    void supprimerCopie();
 
     QPushButton* Command1;
     QPushButton* Command2;
@@ -50,7 +47,9 @@ private:
     QString chemin; // the program folder followed by "\"
     QString cible;  // where the chosen file is copied into the program folder
     QString chem;   // the chosen file's folder, with its trailing "\"
-    // The copy at cible as this run made it; nothing when no copy of this run lies there.
-    std::optional<frame::files::FileIdentity> copieFaite;
+    // The copy at cible as this run made it, deleted as long as it is still that copy (a file
+    // that was already in the program folder under that name is never touched); it removes a
+    // copy that a killed run left.
+    std::optional<frame::files::WorkingCopy> copie;
     std::optional<frame::Converter> tache_;
 };

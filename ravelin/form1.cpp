@@ -4,6 +4,7 @@
 #include "frame/failure.h"
 #include "frame/files.h"
 #include "frame/native_name.h"
+#include "frame/staged_file.h"
 #include "frame/text.h"
 #include "frame/text_file.h"
 
@@ -90,7 +91,9 @@ void Form1::load() {
     const frame::ScreenMetrics screen = platform().screen();
     ty = screen.twipsPerPixelY;
     tx = screen.twipsPerPixelX;
-    source = workingFolder(QStringLiteral("ravelin")) + QStringLiteral("\\temp.gif");
+    const QString folder = workingFolder(QStringLiteral("ravelin"));
+    source = folder + QStringLiteral("\\temp.gif");
+    workingCopy.emplace(folder, QStringLiteral("ravelin"));
     Text6->hide();
     ct = 0;
     try {
@@ -110,31 +113,38 @@ void Form1::load() {
     } catch (const frame::Failure& failure) {
         aiger = 1;
         ct = 1;
-        if (!madeFolder) {
-            // The folder is there already (or cannot be made): it may hold an earlier run's
-            // pictures, so this run converts nothing and its first press of Open ends it. The
-            // notice names the folder as the program does; its tooltip, as the system does.
+        if (!madeFolder && frame::files::isFolder(outputFolder)) {
+            // The folder is there already: it may hold an earlier run's pictures, so this run
+            // converts nothing and its first press of Open ends it. The notice names the folder
+            // as the program does; its tooltip, as the system does.
             Text6->setToolTip(frame::paths::readableName(frame::paths::toNative(outputFolder)));
             Text6->show();
             return;
         }
-        // The folder was made but its list could not be written (a full disk): the folder goes
-        // again, so that the next start can make it, and the user learns the real reason.
-        frame::Continue onFailure;
-        onFailure.run([this] { frame::files::removeFolderIfSame(outputFolder, *madeFolder); });
-        platform().showError(
-            this, QStringLiteral("%1\n\nLe dossier C:\\Windows\\Temp\\GifBmp %2. Aucune conversion "
-                                 "n'est possible dans cette session : Ouvrir ferme le programme.")
-                      .arg(failure.description(),
-                           onFailure.lastFailure() == 0
-                               ? QStringLiteral("créé par ce programme a été retiré")
-                               : QStringLiteral("n'a pas pu être retiré")));
+        // Any other cause (c:\windows\temp a file or closed to this user, a full disk) is said
+        // as the system gives it. A folder made whose list could not be written goes again, so
+        // that the next start can make it.
+        QString folderState;
+        if (madeFolder) {
+            frame::Continue onFailure;
+            onFailure.run([this] { frame::files::removeFolderIfSame(outputFolder, *madeFolder); });
+            folderState = onFailure.lastFailure() == 0
+                              ? QStringLiteral("Le dossier C:\\Windows\\Temp\\GifBmp créé par ce "
+                                               "programme a été retiré. ")
+                              : QStringLiteral("Le dossier C:\\Windows\\Temp\\GifBmp n'a pas pu "
+                                               "être retiré. ");
+        }
+        platform().showError(this, QStringLiteral("%1\n\n%2Aucune conversion n'est possible dans "
+                                                  "cette session : Ouvrir ferme le programme.")
+                                       .arg(failure.description(), folderState));
     }
 }
 
 void Form1::unload() {
     try {
-        frame::files::deleteMadeFile(source, workingCopy);
+        if (workingCopy) {
+            workingCopy->remove();
+        }
     } catch (const frame::Failure&) {
         // The copy is gone already, or is no longer the one this run made: it stays.
     }
@@ -142,7 +152,8 @@ void Form1::unload() {
     if (ct == 1 || !madeList) {
         return;
     }
-    frame::files::deleteIfUnchanged(errorList, *madeList);
+    frame::files::deleteIfUnchanged(errorList, *madeList,
+                                    QStringLiteral("la liste d'erreurs écrite par ce programme"));
 }
 
 // A run that refused to start takes no file: its window says why, and only a press of Open,
@@ -255,6 +266,11 @@ void Form1::convert() {
     }
     try {
         makeWorkingCopy();
+    } catch (const frame::files::NotARegularFile& refusal) {
+        // A FIFO or a device is never read: it is listed, and the user told why.
+        failureTail();
+        showFailure(refusal);
+        return;
     } catch (const frame::Failure& failure) {
         failureTail();
         if (failure.number() == EEXIST || failure.number() == ESTALE) {
@@ -262,7 +278,8 @@ void Form1::convert() {
             platform().showError(
                 this, QStringLiteral("« %1 » n'est pas converti : le fichier de travail « %2 » "
                                      "n'a pas été créé par ce programme, il est laissé en "
-                                     "place.\n\n%3")
+                                     "place. S'il vous appartient, déplacez-le ou "
+                                     "renommez-le, puis recommencez.\n\n%3")
                           .arg(lpstrgif, source, failure.description()));
         }
         return;
@@ -309,13 +326,13 @@ void Form1::convert() {
 // previous copy goes first, as long as it is still the one this run made.
 void Form1::makeWorkingCopy() {
     try {
-        frame::files::deleteMadeFile(source, workingCopy);
+        workingCopy->remove();
     } catch (const frame::Failure& failure) {
         if (failure.number() != ENOENT) {
             throw;
         }
     }
-    workingCopy = frame::files::copyToNewFile(lpstrgif, source);
+    workingCopy->make(lpstrgif, source);
 }
 
 // Waits until the output has grown larger than the working copy, the converter has ended, or

@@ -6,6 +6,7 @@
 #include "frame/folder_listing.h"
 #include "frame/form.h"
 #include "frame/launch.h"
+#include "frame/working_copy.h"
 
 #include <optional>
 
@@ -84,11 +85,11 @@ private:
     int aiger = 0;
     // The listing of a batch's folder, kept open from one press to the next.
     frame::files::FolderListing listing;
-    // The output folder, its new error list and the working copy as this run made them: only
-    // these are removed.
+    // The output folder and its new error list as this run made them: only these are removed.
     std::optional<frame::files::FileIdentity> madeFolder;
     std::optional<frame::files::FileIdentity> madeList;
-    std::optional<frame::files::FileIdentity> workingCopy;
+    // The working copy at source; it removes a copy that a killed run left there.
+    std::optional<frame::files::WorkingCopy> workingCopy;
     // The converter of the file being converted, while its output is awaited.
     std::optional<frame::Converter> gif2bmp;
 };

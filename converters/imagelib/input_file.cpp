@@ -25,7 +25,7 @@ FileHandle open_input(const std::filesystem::path& path) {
     }
     if (!S_ISREG(status.st_mode)) {
         close(descriptor);
-        throw Failure("ce n'est pas un fichier ordinaire");
+        throw Failure(oslib::not_a_regular_file);
     }
     if (status.st_size == 0) {
         close(descriptor);

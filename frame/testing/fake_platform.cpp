@@ -34,8 +34,9 @@ void FakePlatform::cancelDialog() {
     answers_.emplace_back([] { return std::optional<QString>(); });
 }
 
-void FakePlatform::showError(QWidget*, const QString& text) {
+void FakePlatform::showError(QWidget*, const QString& text, const QString& details) {
     errors_ << text;
+    errorDetails_ << details;
 }
 
 void FakePlatform::pause(int milliseconds) {

@@ -35,6 +35,8 @@ public:
     const std::vector<DialogShowing>& dialogShowings() const { return showings_; }
     int beeps() const { return beeps_; }
     const QStringList& errors() const { return errors_; }
+    // The details shown with each error, in the same order ("" when none).
+    const QStringList& errorDetails() const { return errorDetails_; }
 
     void setProgramFolder(const QString& folder) { programFolder_ = folder; }
     void setScreen(const ScreenMetrics& metrics) { screen_ = metrics; }
@@ -44,7 +46,8 @@ public:
     std::optional<QString> chooseFile(QWidget* parent, const QString& filter,
                                       const QString& fileName) override;
     void beep() override { ++beeps_; }
-    void showError(QWidget* parent, const QString& text) override;
+    using Platform::showError;
+    void showError(QWidget* parent, const QString& text, const QString& details) override;
     double seconds() override { return now_; }
     void pause(int milliseconds) override;
     ScreenMetrics screen() const override { return screen_; }
@@ -53,6 +56,7 @@ private:
     std::deque<std::function<std::optional<QString>()>> answers_;
     std::vector<DialogShowing> showings_;
     QStringList errors_;
+    QStringList errorDetails_;
     int beeps_ = 0;
     QString programFolder_;
     ScreenMetrics screen_{15360, 11520, 15, 15, 8, 30};

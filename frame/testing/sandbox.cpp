@@ -4,14 +4,19 @@
 #include "frame/launch.h"
 #include "frame/native_name.h"
 #include "frame/paths.h"
+#include "frame/working_copy.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace frame::testing {
 
@@ -113,6 +118,25 @@ std::vector<Sandbox::Call> Sandbox::calls(const QString& converter) const {
 QByteArray readNativeFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void leaveCopyOfAKilledRun(const QString& folder, const QString& program, const QString& source,
+                           const QString& destination) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            files::WorkingCopy copy(folder, program);
+            copy.make(source, destination);
+        } catch (...) {
+            std::_Exit(1);
+        }
+        ::raise(SIGKILL);
+        std::_Exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run made no copy";
 }
 
 int failureNumber(const std::function<void()>& operation) {

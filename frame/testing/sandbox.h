@@ -63,6 +63,12 @@ QByteArray readNativeFile(const QString& path);
 // The error number of the Failure that operation throws; 0 when it throws none.
 int failureNumber(const std::function<void()>& operation);
 
+// Makes a working copy of source at destination (Windows forms) in a child process of the
+// program's, as a run of that program does, then kills that process (SIGKILL) before it can
+// remove anything: the copy and its record stay as a killed run leaves them.
+void leaveCopyOfAKilledRun(const QString& folder, const QString& program, const QString& source,
+                           const QString& destination);
+
 // Waits (up to ten seconds) until every converter started by the frame has ended.
 void waitForConverters();
 

@@ -91,6 +91,19 @@ TEST(Paths, ReadsTheDataHomeAtEachCall) {
               other.home() + QStringLiteral("/.local/share/convimages/drive_e"));
 }
 
+// Without either variable no folder is guessed: every use of a drive fails with the reason.
+TEST(Paths, NoDataHomeWithoutXdgDataHomeAndHome) {
+    const Sandbox home;
+    EXPECT_TRUE(frame::paths::dataHomeProblem().isEmpty());
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    const QString problem = frame::paths::dataHomeProblem();
+    EXPECT_TRUE(problem.contains("XDG_DATA_HOME") && problem.contains("HOME"))
+        << problem.toStdString();
+    EXPECT_EQ(frame::testing::failureNumber([] { toNative(QStringLiteral("c:\\windows")); }),
+              ENOENT);
+}
+
 TEST(Paths, UsingDriveCCreatesWindowsTemp) {
     const Sandbox home;
     const QString temp = home.driveC() + QStringLiteral("/windows/temp");

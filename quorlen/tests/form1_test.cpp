@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 // Readable failure messages.
 void PrintTo(const QString& text, std::ostream* out) {
@@ -413,10 +414,51 @@ TEST(Quorlen, CopyIsDeletedAtTheNextPressAndAtExit) {
         EXPECT_EQ(run.sandbox.calls("Gif2Jpg.exe").size(), 2u);
         EXPECT_EQ(contentOf(chat), "chat");
         EXPECT_EQ(contentOf(chien), "chien");
+        // The lock that tells a live run's copy from a killed run's is made once and kept.
         EXPECT_EQ(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList{"Gif2Jpg.exe", "Gif2Jpg.exe.calls"}));
+                  (QStringList{".quorlen-copie.lock", "Gif2Jpg.exe", "Gif2Jpg.exe.calls"}));
         EXPECT_TRUE(run.platform.errors().isEmpty());
     }
+}
+
+// A FIFO would hold the window until a writer came, and a device could fill the disk: each is
+// refused at once, said why, and counts as no choice.
+TEST(Quorlen, AFifoOrADeviceIsRefusedAtOnceAndSaidWhy) {
+    Session run;
+    run.sandbox.installRecorder("Gif2Jpg.exe");
+    run.sandbox.makeFolder("images");
+    const QString fifo = run.sandbox.root() + "/images/x.gif";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", run.sandbox.root() + "/images/z.gif"));
+    for (const QString& chosen : {fifo, run.sandbox.root() + "/images/z.gif"}) {
+        SCOPED_TRACE(chosen.toStdString());
+        run.choose(chosen);
+        EXPECT_EQ(run.platform.errors().last(), "Impossible de copier « " +
+                                                    frame::paths::toWindows(chosen) +
+                                                    " » : ce n'est pas un fichier ordinaire\n"
+                                                    "(erreur 22)");
+        EXPECT_EQ(run.lastCommandLine(), "");
+    }
+    EXPECT_EQ(run.platform.errors().size(), 2);
+    EXPECT_EQ(QDir(run.sandbox.programFolderNative()).entryList(QDir::Files),
+              (QStringList{"Gif2Jpg.exe"}));
+}
+
+// A run killed in the middle leaves its copy in the program folder: the next run removes it.
+TEST(Quorlen, TheCopyOfAKilledRunIsRemovedByTheNextRun) {
+    Sandbox sandbox;
+    const QString chat = sandbox.writeFile("images/chat.gif", "chat");
+    frame::testing::leaveCopyOfAKilledRun(sandbox.programFolder(), "quorlen",
+                                          frame::paths::toWindows(chat),
+                                          sandbox.programFolder() + "\\chat.gif");
+    ASSERT_TRUE(QFile::exists(sandbox.programFolderNative() + "/chat.gif"));
+    FakePlatform platform;
+    platform.setProgramFolder(sandbox.programFolder());
+    Form1 form(platform);
+    form.start();
+    EXPECT_EQ(QDir(sandbox.programFolderNative()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".quorlen-copie.lock"}));
+    form.quit();
 }
 
 TEST(Quorlen, CopyChangedSinceItWasMadeIsLeft) {
@@ -498,7 +540,6 @@ TEST(Quorlen, AConverterThatFailsShowsItsLines) {
     run.sandbox.installScript("Gif2Jpg.exe",
                               "sleep 0.3\ncase \"$2\" in\n"
                               "  *chat*) echo \"Gif2Jpg.exe : « $2 » : image GIF endommagée\" >&2\n"
-                              "          echo \"Gif2Jpg.exe : 1 fichier sur 1 non converti\" >&2\n"
                               "          exit 1;;\nesac");
     run.choose(run.sandbox.writeFile("images/chat.gif", "GIF"));
     EXPECT_NE(run.lastCommandLine(), ""); // started, and the press is over
@@ -506,8 +547,9 @@ TEST(Quorlen, AConverterThatFailsShowsItsLines) {
     EXPECT_TRUE(
         frame::testing::processEventsUntil([&] { return !run.platform.errors().isEmpty(); }));
     EXPECT_EQ(run.platform.errors(),
-              QStringList{"Échec de la conversion :\nGif2Jpg.exe : « chat.gif » : image GIF "
-                          "endommagée\nGif2Jpg.exe : 1 fichier sur 1 non converti"});
+              QStringList{"Échec de la conversion : 1 fichier non converti."});
+    EXPECT_EQ(run.platform.errorDetails(),
+              QStringList{"Gif2Jpg.exe : « chat.gif » : image GIF endommagée"});
 
     run.choose(run.sandbox.writeFile("images/chien.gif", "GIF"));
     frame::testing::waitForConverters();
@@ -536,6 +578,25 @@ void installConverter(const Session& run, const QString& built, const QString& n
     ASSERT_TRUE(QFile::copy(built, run.inProgram(name)));
     QFile(run.inProgram(name))
         .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Over a folder of damaged GIFs the box says how many failed, and shows the converter's lines
+// below (the box itself keeps to the screen, see the frame's tests).
+TEST(Quorlen, AMultifileFailureSaysHowManyFailed) {
+    Session run;
+    installConverter(run, GIF2JPG, "Gif2Jpg.exe");
+    for (int k = 0; k < 30; ++k) {
+        run.sandbox.writeFile(QStringLiteral("damaged/%1.gif").arg(k), "GIF89a damaged");
+    }
+    run.child<QRadioButton>("Option3")->click();
+    run.choose(run.sandbox.root() + "/damaged/0.gif");
+    ASSERT_TRUE(
+        frame::testing::processEventsUntil([&] { return !run.platform.errors().isEmpty(); }));
+    EXPECT_EQ(run.platform.errors(),
+              QStringList{"Échec de la conversion : 30 fichiers non convertis."});
+    const QStringList lines = run.platform.errorDetails().value(0).split('\n');
+    ASSERT_EQ(lines.size(), 30);
+    EXPECT_TRUE(lines[0].contains("0.gif"));
 }
 
 // The real converters turn a JPEG into a GIF and that GIF back into a JPEG, each beside the

@@ -18,6 +18,7 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -236,6 +237,70 @@ TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {
     // The working copy is another run's (or the user's): a refusing run leaves it.
     EXPECT_EQ(contentOf(workingCopy()), "GIF89a");
     EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+// The notice that asks to rename the folder is kept for a folder that is there; any other
+// reason the folder cannot be made is said as the system gives it.
+TEST_F(Ravelin, AFolderThatCannotBeMadeForAnotherReasonSaysWhy) {
+    const struct {
+        const char* what;
+        std::function<void(const Sandbox&)> arrange;
+        QString reason;
+    } cases[] = {
+        {"c:\\windows\\temp is a file",
+         [](const Sandbox& world) {
+             QDir(world.driveC() + "/windows/temp").removeRecursively();
+             world.writeFile("data/convimages/drive_c/windows/temp", "a file");
+         },
+         "un élément du chemin n'est pas un dossier"},
+        {"XDG_DATA_HOME is a file",
+         [](const Sandbox& world) {
+             qputenv("XDG_DATA_HOME", QFile::encodeName(world.writeFile("data-file", "a file")));
+         },
+         "un élément du chemin n'est pas un dossier"},
+        {"GifBmp is a file",
+         [](const Sandbox& world) {
+             world.writeFile("data/convimages/drive_c/windows/temp/GifBmp", "a file");
+         },
+         "le fichier ou le dossier existe déjà"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox world;
+        FakePlatform fake;
+        fake.setProgramFolder(world.programFolder());
+        world.windowsTemp();
+        c.arrange(world);
+        Form1 window(fake);
+        window.start();
+        EXPECT_TRUE(window.findChild<QWidget*>("Text6")->isHidden());
+        ASSERT_EQ(fake.errors().size(), 1);
+        EXPECT_EQ(fake.errors()[0],
+                  "Impossible de créer le dossier « c:\\windows\\temp\\GifBmp » : " + c.reason +
+                      "\n\nAucune conversion n'est possible dans cette session : "
+                      "Ouvrir ferme le programme.");
+        window.findChild<QPushButton*>("Command1")->click();
+        EXPECT_TRUE(window.isUnloaded());
+        EXPECT_TRUE(fake.dialogShowings().empty());
+    }
+}
+
+// A list replaced by a link during the run is neither written through nor deleted, and the
+// message at exit calls it the list.
+TEST_F(Ravelin, AListReplacedByALinkIsNamedAsTheList) {
+    startProgram();
+    const QString list = outputFolder() + "/GifBmp.txt";
+    const QString elsewhere = sandbox.writeFile("elsewhere.txt", "someone's notes");
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_TRUE(QFile::link(elsewhere, list));
+    button("Command2")->click();
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_EQ(
+        platform.errors()[0],
+        "« c:\\windows\\temp\\GifBmp\\GifBmp.txt » n'est plus la liste d'erreurs écrite par ce "
+        "programme : le fichier est laissé en place\n(erreur 116)");
+    EXPECT_TRUE(QFileInfo(list).isSymLink());
+    EXPECT_EQ(contentOf(elsewhere), "someone's notes");
 }
 
 TEST_F(Ravelin, OneFileIsPreviewedScaledToTheScreen) {
@@ -476,6 +541,7 @@ TEST_F(Ravelin, BatchWithoutGifsOrOverTheProgramFolderDestroysNothing) {
                                .toUtf8());
     ASSERT_EQ(platform.errors().size(), 2);
     EXPECT_TRUE(platform.errors()[1].contains("n'a pas été créé par ce programme"));
+    EXPECT_TRUE(platform.errors()[1].contains("déplacez-le ou renommez-le, puis recommencez"));
 
     // Once the user's file is gone, the batch over the program folder converts and never
     // lists its own working copy.
@@ -596,6 +662,65 @@ TEST_F(Ravelin, OnlyTheWorkingCopyThisRunMadeIsDeletedAndOnlyWhileUnchanged) {
     EXPECT_TRUE(QFile::exists(world.programFolderNative() + "/temp.gif"));
     button("Command2")->click();
     EXPECT_FALSE(QFile::exists(world.programFolderNative() + "/temp.gif"));
+}
+
+// A FIFO would hold the window until a writer came, and a device could fill the disk: each is
+// refused at once, listed, and the message says why; so is a file that becomes a FIFO between
+// two presses of a batch.
+TEST_F(Ravelin, AFifoOrADeviceIsRefusedAtOnceAndSaidWhy) {
+    installConverter();
+    preparePicture(4, 4);
+    const QString fifo = sandbox.root() + "/images/x.gif";
+    sandbox.makeFolder("images");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", sandbox.root() + "/images/z.gif"));
+    startProgram();
+    const QString refusal = QStringLiteral(" : ce n'est pas un fichier ordinaire");
+    for (const char* name : {"x.gif", "z.gif"}) {
+        SCOPED_TRACE(name);
+        const QString chosen = frame::paths::toWindows(sandbox.root()) + "\\images\\" + name;
+        choose(chosen);
+        EXPECT_TRUE(shown("Text1"));
+        EXPECT_EQ(platform.errors().last(),
+                  "Impossible de copier « " + chosen + " »" + refusal + "\n(erreur 22)");
+    }
+
+    // In a batch: b.gif is listed as a GIF, then becomes a FIFO before its press.
+    file("lot/a.gif");
+    file("lot/b.gif");
+    child<QCheckBox>("Check1")->setChecked(true);
+    choose(file("lot/c.gif"));
+    EXPECT_TRUE(shown("Frame1"));
+    QFile::remove(sandbox.root() + "/lot/b.gif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sandbox.root() + "/lot/b.gif").constData(), 0644), 0);
+    pressOpen();
+    EXPECT_EQ(text("Text4"), "b");
+    EXPECT_TRUE(shown("Text1"));
+    EXPECT_TRUE(platform.errors().last().contains("b.gif »" + refusal));
+    pressOpen();
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_EQ(platform.errors().size(), 3);
+    const QString lot = frame::paths::toWindows(sandbox.root());
+    EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"),
+              listHeader + (lot + "\\images\\x.gif\r\n" + lot + "\\images\\z.gif\r\n" + lot +
+                            "\\lot\\b.gif\r\n")
+                               .toUtf8());
+}
+
+// A run killed in the middle leaves its working copy: the next run removes it and converts.
+TEST_F(Ravelin, TheWorkingCopyOfAKilledRunIsRemovedByTheNextRun) {
+    installConverter();
+    preparePicture(4, 4);
+    frame::testing::leaveCopyOfAKilledRun(sandbox.programFolder(), "ravelin", file("images/a.gif"),
+                                          sandbox.programFolder() + "\\temp.gif");
+    ASSERT_TRUE(QFile::exists(workingCopy()));
+    startProgram();
+    choose(file("images/b.gif", "GIF89a b"));
+    EXPECT_TRUE(shown("Frame1"));
+    EXPECT_TRUE(platform.errors().isEmpty());
+    EXPECT_EQ(contentOf(workingCopy()), "GIF89a b");
+    button("Command2")->click();
+    EXPECT_FALSE(QFile::exists(workingCopy()));
 }
 
 TEST_F(Ravelin, NothingIsWrittenThroughALink) {
