@@ -1,9 +1,9 @@
 #include "frame/program.h"
 
-#include "frame/flat_style.h"
-#include "frame/launch.h"
-#include "frame/native_name.h"
-#include "frame/paths.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
+#include "frame/launch/launch.h"
+#include "frame/window/flat_style.h"
 
 #include <QFont>
 #include <QLibraryInfo>

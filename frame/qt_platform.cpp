@@ -1,9 +1,9 @@
 #include "frame/qt_platform.h"
 
-#include "frame/common_dialog.h"
-#include "frame/failure_box.h"
-#include "frame/file_dialog.h"
-#include "frame/paths.h"
+#include "frame/dialog/common_dialog.h"
+#include "frame/dialog/file_dialog.h"
+#include "frame/files/paths.h"
+#include "frame/window/failure_box.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "morvath/form1.h"
 
-#include "frame/converter_failure.h"
 #include "frame/failure.h"
-#include "frame/native_name.h"
+#include "frame/files/native_name.h"
+#include "frame/launch/converter_failure.h"
 #include "frame/text.h"
 
 #include <QPushButton>

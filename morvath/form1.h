@@ -1,9 +1,9 @@
 #pragma once
 
-#include "frame/common_dialog.h"
-#include "frame/controls.h"
-#include "frame/form.h"
-#include "frame/launch.h"
+#include "frame/dialog/common_dialog.h"
+#include "frame/launch/launch.h"
+#include "frame/window/controls.h"
+#include "frame/window/form.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "quorlen/form1.h"
 
 #include "frame/failure.h"
-#include "frame/native_name.h"
-#include "frame/paths.h"
-#include "frame/staged_file.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
+#include "frame/files/staged_file.h"
 #include "frame/text.h"
 
 #include <QButtonGroup>

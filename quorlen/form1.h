@@ -1,9 +1,9 @@
 #pragma once
 
-#include "frame/common_dialog.h"
-#include "frame/controls.h"
-#include "frame/form.h"
-#include "frame/working_copy.h"
+#include "frame/dialog/common_dialog.h"
+#include "frame/files/working_copy.h"
+#include "frame/window/controls.h"
+#include "frame/window/form.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
 #include "ravelin/form1.h"
 
-#include "frame/busy_pointer.h"
 #include "frame/failure.h"
-#include "frame/files.h"
-#include "frame/native_name.h"
-#include "frame/staged_file.h"
+#include "frame/files/file_operations.h"
+#include "frame/files/native_name.h"
+#include "frame/files/staged_file.h"
+#include "frame/files/text_file.h"
 #include "frame/text.h"
-#include "frame/text_file.h"
+#include "frame/window/busy_pointer.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

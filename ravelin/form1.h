@@ -1,12 +1,12 @@
 #pragma once
 
-#include "frame/common_dialog.h"
-#include "frame/controls.h"
-#include "frame/file_identity.h"
-#include "frame/folder_listing.h"
-#include "frame/form.h"
-#include "frame/launch.h"
-#include "frame/working_copy.h"
+#include "frame/dialog/common_dialog.h"
+#include "frame/files/file_identity.h"
+#include "frame/files/folder_listing.h"
+#include "frame/files/working_copy.h"
+#include "frame/launch/launch.h"
+#include "frame/window/controls.h"
+#include "frame/window/form.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "tassock/form1.h"
 
-#include "frame/files.h"
-#include "frame/native_name.h"
+#include "frame/files/file_operations.h"
+#include "frame/files/native_name.h"
+#include "frame/files/text_file.h"
 #include "frame/text.h"
-#include "frame/text_file.h"
 #include "tassock/missing_outputs.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "frame/common_dialog.h"
-#include "frame/controls.h"
-#include "frame/file_times.h"
-#include "frame/folder_listing.h"
-#include "frame/form.h"
-#include "frame/run_lock.h"
+#include "frame/dialog/common_dialog.h"
+#include "frame/files/file_times.h"
+#include "frame/files/folder_listing.h"
+#include "frame/files/run_lock.h"
+#include "frame/window/controls.h"
+#include "frame/window/form.h"
 
 #include <QStringList>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/file_times.h"
+#include "frame/files/file_times.h"
 
 #include <QStringList>
 #include <vector>

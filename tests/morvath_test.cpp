@@ -1,6 +1,6 @@
 // Morvath with the real Gif2wpg.exe: hostile file names, and conversions in a user's folder.
 
-#include "frame/paths.h"
+#include "frame/files/paths.h"
 #include "morvath/form1.h"
 #include "suite.h"
 

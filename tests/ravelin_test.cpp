@@ -1,6 +1,6 @@
 // Ravelin with the real Gif2bmp.exe: hostile file names, and a run over a user's folder.
 
-#include "frame/paths.h"
+#include "frame/files/paths.h"
 #include "ravelin/form1.h"
 #include "suite.h"
 

@@ -1,8 +1,8 @@
 #include "suite.h"
 
 #include "fixtures.h"
-#include "frame/native_name.h"
-#include "frame/paths.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
 
 #include <QCheckBox>
 #include <QDir>

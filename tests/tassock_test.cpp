@@ -1,7 +1,7 @@
 // Tassock with the real simplgif.exe: hostile file names, and a batch over a user's folder.
 
-#include "frame/folder_listing.h"
-#include "frame/paths.h"
+#include "frame/files/folder_listing.h"
+#include "frame/files/paths.h"
 #include "suite.h"
 #include "tassock/form1.h"
 

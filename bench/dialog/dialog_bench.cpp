@@ -7,8 +7,8 @@
 // few runs, for two sizes so that the growth shows.
 //
 //   build/default/bin/dialog_bench [repetitions [names...]]
-#include "frame/file_dialog.h"
-#include "frame/folder_model.h"
+#include "frame/dialog/file_dialog.h"
+#include "frame/dialog/folder_model.h"
 #include "frame/program.h"
 #include "frame/testing/sandbox.h"
 

@@ -7,7 +7,7 @@
 //   quorlen_press_bench [RUNS [MEGABYTES...]]
 
 #include "bench/bench_platform.h"
-#include "frame/paths.h"
+#include "frame/files/paths.h"
 #include "frame/program.h"
 #include "quorlen/form1.h"
 

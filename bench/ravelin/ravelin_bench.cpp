@@ -5,7 +5,7 @@
 //   ravelin_bench GIF2BMP [WIDTH HEIGHT RUNS]
 
 #include "bench/bench_platform.h"
-#include "frame/paths.h"
+#include "frame/files/paths.h"
 #include "frame/program.h"
 #include "ravelin/form1.h"
 

@@ -8,9 +8,9 @@
 // twin. Medians of a few runs, for three sizes so that the growth shows.
 //
 //   build/default/bin/tassock_bench [repetitions]
-#include "frame/file_times.h"
-#include "frame/folder_listing.h"
-#include "frame/paths.h"
+#include "frame/files/file_times.h"
+#include "frame/files/folder_listing.h"
+#include "frame/files/paths.h"
 #include "frame/program.h"
 #include "frame/testing/sandbox.h"
 #include "tassock/missing_outputs.h"

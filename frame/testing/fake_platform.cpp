@@ -1,6 +1,6 @@
 #include "frame/testing/fake_platform.h"
 
-#include "frame/paths.h"
+#include "frame/files/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "frame/testing/sandbox.h"
 
 #include "frame/failure.h"
-#include "frame/launch.h"
-#include "frame/native_name.h"
-#include "frame/paths.h"
-#include "frame/working_copy.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
+#include "frame/files/working_copy.h"
+#include "frame/launch/launch.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "frame/testing/text_fit.h"
 
-#include "frame/controls.h"
+#include "frame/window/controls.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
-#include "frame/common_dialog.h"
-#include "frame/form.h"
-#include "frame/native_name.h"
-#include "frame/paths.h"
+#include "frame/dialog/common_dialog.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
 #include "frame/program.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
+#include "frame/window/form.h"
 
 #include <QDir>
 #include <QDropEvent>

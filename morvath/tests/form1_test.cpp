@@ -1,5 +1,5 @@
-#include "frame/native_name.h"
-#include "frame/paths.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"

@@ -1,4 +1,4 @@
-#include "frame/paths.h"
+#include "frame/files/paths.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"

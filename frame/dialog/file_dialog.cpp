@@ -1,0 +1,689 @@
+#include "frame/dialog/file_dialog.h"
+
+#include "frame/dialog/folder_model.h"
+#include "frame/failure.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileSystemWatcher>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frame {
+
+namespace {
+
+// The side bar's entries keep their folder beside their display text.
+constexpr int folderRole = Qt::UserRole + 1;
+
+QString parentOf(const QString& folder) {
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+}
+
+bool isFolder(const QString& path) {
+    struct stat info {};
+    return ::stat(paths::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool exists(const QString& path) {
+    struct stat info {};
+    return ::lstat(paths::encodeName(path).constData(), &info) == 0;
+}
+
+// The process's current folder, with its own bytes.
+QString currentFolder() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) != nullptr ? paths::decodeName(buffer) : QString();
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
+                        const QString& tip) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(parent->style()->standardIcon(icon, nullptr, parent));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Ouvrir"));
+    setSizeGripEnabled(true);
+    files_ = new FolderModel(this);
+    watcher_ = new QFileSystemWatcher(this);
+    // The folder is read again when it changes, unless a name is being edited in the list:
+    // reading it would close the editor.
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!editing()) {
+            reload();
+        }
+    });
+
+    auto* grid = new QGridLayout(this);
+    auto* lookInLabel = new QLabel(QStringLiteral("Voir dans :"), this);
+    grid->addWidget(lookInLabel, 0, 0);
+    grid->addLayout(makeTopRow(), 0, 1, 1, 2);
+
+    grid->addWidget(makeViews(), 1, 0, 1, 3);
+
+    auto* nameLabel = new QLabel(QStringLiteral("&Nom de fichier :"), this);
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName(QStringLiteral("fileNameEdit"));
+    nameLabel->setBuddy(nameEdit_);
+    grid->addWidget(nameLabel, 2, 0);
+    grid->addWidget(nameEdit_, 2, 1);
+    connect(nameEdit_, &QLineEdit::textChanged, this, &FileDialog::updateOpenButton);
+    // The user's own typing outruns a row still to be picked.
+    connect(nameEdit_, &QLineEdit::textEdited, this, [this] { wanted_.clear(); });
+    // Names typed complete from the folder's, as the list shows them; one so completed stands
+    // for the entry shown so, whatever its bytes.
+    auto* completer = new QCompleter(files_, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setModelSorting(QCompleter::UnsortedModel);
+    nameEdit_->setCompleter(completer);
+
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
+    buttons->setObjectName(QStringLiteral("buttonBox"));
+    openButton_ = buttons->button(QDialogButtonBox::Open);
+    openButton_->setText(QStringLiteral("&Ouvrir"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
+    grid->addWidget(buttons, 2, 2, 2, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("Fichiers de type :"), this), 3, 0);
+    makeFilter(filter);
+    grid->addWidget(types_, 3, 1);
+
+    for (const QString& start : {currentFolder(), QDir::homePath(), QStringLiteral("/")}) {
+        if (!start.isEmpty() && enter(start)) {
+            break;
+        }
+    }
+    makeKeys();
+    updateOpenButton();
+    nameEdit_->setFocus();
+    resize(760, 440);
+}
+
+// The keys of the system's dialogs: Alt+Left, Alt+Right and Alt+Up go back, forward and up,
+// Ctrl+L goes to the name box to type a path, Ctrl+H shows or hides the names that begin with a
+// dot, F5 reads the folder again.
+void FileDialog::makeKeys() {
+    const auto onKey = [this](QKeyCombination keys, const std::function<void()>& action) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, action);
+    };
+    onKey(Qt::ALT | Qt::Key_Left, [this] { goBy(-1); });
+    onKey(Qt::ALT | Qt::Key_Right, [this] { goBy(1); });
+    onKey(Qt::ALT | Qt::Key_Up, [this] { goUp(); });
+    onKey(Qt::CTRL | Qt::Key_L, [this] {
+        nameEdit_->setFocus(Qt::ShortcutFocusReason);
+        nameEdit_->selectAll();
+    });
+    onKey(Qt::CTRL | Qt::Key_H, [this] {
+        files_->setShowHidden(!files_->showsHidden());
+        reload();
+    });
+    onKey(Qt::Key_F5, [this] { reload(); });
+}
+
+// The folder box with its ancestors, then back, forward, up, a new folder and the two views.
+QLayout* FileDialog::makeTopRow() {
+    lookIn_ = new QComboBox(this);
+    lookIn_->setObjectName(QStringLiteral("lookInCombo"));
+    lookIn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(lookIn_, &QComboBox::activated, this,
+            [this](int index) { enter(lookIn_->itemData(index).toString()); });
+    back_ = toolButton(this, "backButton", QStyle::SP_ArrowBack, QStringLiteral("Précédent"));
+    forward_ =
+        toolButton(this, "forwardButton", QStyle::SP_ArrowForward, QStringLiteral("Suivant"));
+    up_ = toolButton(this, "toParentButton", QStyle::SP_FileDialogToParent,
+                     QStringLiteral("Dossier parent"));
+    newFolder_ = toolButton(this, "newFolderButton", QStyle::SP_FileDialogNewFolder,
+                            QStringLiteral("Créer un nouveau dossier"));
+    listMode_ = toolButton(this, "listModeButton", QStyle::SP_FileDialogListView,
+                           QStringLiteral("Affichage liste"));
+    detailMode_ = toolButton(this, "detailModeButton", QStyle::SP_FileDialogDetailedView,
+                             QStringLiteral("Affichage détaillé"));
+    listMode_->setCheckable(true);
+    detailMode_->setCheckable(true);
+    detailMode_->setChecked(true);
+    connect(back_, &QToolButton::clicked, this, [this] { goBy(-1); });
+    connect(forward_, &QToolButton::clicked, this, [this] { goBy(1); });
+    connect(up_, &QToolButton::clicked, this, &FileDialog::goUp);
+    connect(newFolder_, &QToolButton::clicked, this, &FileDialog::makeFolder);
+    connect(listMode_, &QToolButton::clicked, this, [this] { showInDetail(false); });
+    connect(detailMode_, &QToolButton::clicked, this, [this] { showInDetail(true); });
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(lookIn_);
+    for (QToolButton* button : {back_, forward_, up_, newFolder_, listMode_, detailMode_}) {
+        row->addWidget(button);
+    }
+    return row;
+}
+
+// The side bar beside the folder's list, which shows in detail or as a list; both views share
+// the current row.
+QWidget* FileDialog::makeViews() {
+    auto* splitter = new QSplitter(this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    splitter->setChildrenCollapsible(false);
+    makeSideBar();
+    splitter->addWidget(sidebar_);
+    views_ = new QStackedWidget(splitter);
+    views_->setObjectName(QStringLiteral("stackedWidget"));
+
+    list_ = new QTreeView(views_);
+    list_->setObjectName(QStringLiteral("treeView"));
+    list_->setModel(files_);
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setUniformRowHeights(true);
+    list_->setSortingEnabled(true);
+    list_->sortByColumn(0, Qt::AscendingOrder);
+    // The name column takes the room that the size, type and date leave; those three are as
+    // wide as their widest text, header included, among the rows in sight and a few pages more:
+    // measuring every row of a large folder each time rows come would hold the window.
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    header->setResizeContentsPrecision(64);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < files_->columnCount(); ++column) {
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    icons_ = new QListView(views_);
+    icons_->setObjectName(QStringLiteral("listView"));
+    icons_->setModel(files_);
+    icons_->setSelectionModel(list_->selectionModel());
+    icons_->setFlow(QListView::TopToBottom);
+    icons_->setWrapping(true);
+    icons_->setResizeMode(QListView::Adjust);
+    icons_->setIconSize(QSize(16, 16));
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(icons_)}) {
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        // A delegate of its own: the shared default one would send each view the other's edits.
+        view->setItemDelegate(new QStyledItemDelegate(view));
+        view->installEventFilter(this);
+        connect(view, &QAbstractItemView::doubleClicked, this, &FileDialog::open);
+        views_->addWidget(view);
+    }
+    views_->setCurrentWidget(list_);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &FileDialog::pick);
+    connect(files_, &FolderModel::renameRequested, this, &FileDialog::renameMadeFolder,
+            Qt::QueuedConnection);
+
+    connect(files_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { selectWanted(first, last); });
+    // Once the rows are in order, the current one is brought into sight.
+    connect(files_, &FolderModel::loaded, this, [this] {
+        wanted_.clear();
+        if (list_->currentIndex().isValid()) {
+            shownView()->scrollTo(list_->currentIndex());
+        }
+    });
+
+    // The side bar is as wide as its widest label.
+    splitter->setStretchFactor(1, 1);
+    const int sideBarWidth = sidebar_->sizeHintForColumn(0) + 2 * sidebar_->frameWidth() +
+                             style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    sidebar_->setMinimumWidth(sideBarWidth);
+    splitter->setSizes({sideBarWidth, 760 - sideBarWidth});
+    return splitter;
+}
+
+// The home folder, the desktop and pictures folders under the names the user's folders give
+// them (their own names: "Bureau", "Images", ...) when they are set apart from home, the drive
+// folder under the name the programs give it ("C:"), and the root.
+void FileDialog::makeSideBar() {
+    // Using the drive makes its folder, so that the entry leads somewhere from the start.
+    QString driveFolder = paths::driveFolder(QLatin1Char('c'));
+    try {
+        driveFolder = paths::toNative(QStringLiteral("c:\\"));
+    } catch (const Failure&) {
+    }
+    const QFileIconProvider icons;
+    auto* places = new QStandardItemModel(this);
+    const QString home = QDir::homePath();
+    struct Place {
+        QString name;
+        QString folder;
+        QIcon icon;
+    };
+    std::vector<Place> entries{
+        {paths::readableName(QDir(home).dirName()), home, icons.icon(QFileIconProvider::Folder)}};
+    for (const auto location :
+         {QStandardPaths::DesktopLocation, QStandardPaths::PicturesLocation}) {
+        const QString folder = QDir::cleanPath(QStandardPaths::writableLocation(location));
+        if (!folder.isEmpty() && folder != QDir::cleanPath(home) && isFolder(folder)) {
+            entries.push_back({QDir(folder).dirName(), folder,
+                               icons.icon(location == QStandardPaths::DesktopLocation
+                                              ? QFileIconProvider::Desktop
+                                              : QFileIconProvider::Folder)});
+        }
+    }
+    entries.push_back({QStringLiteral("C:"), driveFolder, icons.icon(QFileIconProvider::Folder)});
+    entries.push_back(
+        {QStringLiteral("/"), QStringLiteral("/"), icons.icon(QFileIconProvider::Drive)});
+    for (const Place& entry : entries) {
+        auto* item = new QStandardItem(entry.icon, entry.name);
+        item->setData(entry.folder, folderRole);
+        item->setEditable(false);
+        places->appendRow(item);
+    }
+    sidebar_ = new QListView(this);
+    sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setModel(places);
+    sidebar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sidebar_->setUniformItemSizes(true);
+    connect(sidebar_, &QListView::clicked, this,
+            [this](const QModelIndex& index) { enter(index.data(folderRole).toString()); });
+}
+
+// "Fichiers Gif|*.gif" offers "Fichiers Gif (*.gif)", which shows the files matching "*.gif".
+void FileDialog::makeFilter(const QString& filter) {
+    types_ = new QComboBox(this);
+    types_->setObjectName(QStringLiteral("fileTypeCombo"));
+    types_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns) {
+            pattern = pattern.trimmed();
+        }
+        types_->addItem(parts[i].trimmed() + QStringLiteral(" (") +
+                            patterns.join(QLatin1Char(';')) + QLatin1Char(')'),
+                        patterns);
+    }
+    patterns_ = types_->currentData().toStringList();
+    if (types_->count() == 0) {
+        patterns_ = QStringList{QStringLiteral("*")};
+    }
+    connect(types_, &QComboBox::currentIndexChanged, this, [this] {
+        patterns_ = types_->currentData().toStringList();
+        reload();
+    });
+}
+
+QString FileDialog::directory() const {
+    return files_->folder();
+}
+
+void FileDialog::setDirectory(const QString& folder) {
+    enter(folder);
+}
+
+void FileDialog::selectFile(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0 && !enter(parentOf(path))) {
+        // The folder cannot be shown (gone, or not to be listed): the name box keeps the whole
+        // path, so that the file is never taken for a name in the folder shown instead.
+        picked_ = path;
+        nameEdit_->setText(paths::readableName(path));
+        return;
+    }
+    const QString name = path.mid(slash + 1);
+    select(name);
+    picked_ = name;
+    nameEdit_->setText(paths::readableName(name));
+}
+
+// The folder's listing replaces the one shown; the folder joins the way back unless the move
+// goes along it.
+bool FileDialog::enter(const QString& folder, bool remember) {
+    const QString clean = QDir::cleanPath(folder);
+    try {
+        files_->load(clean, patterns_);
+    } catch (const Failure& failure) {
+        if (isVisible()) {
+            QMessageBox::warning(this, windowTitle(), failure.description());
+        }
+        return false;
+    }
+    // A name picked in the folder left behind no longer names anything here; a whole path still
+    // does.
+    if (!picked_.isEmpty() && !picked_.startsWith(QLatin1Char('/'))) {
+        if (nameEdit_->text() == paths::readableName(picked_)) {
+            nameEdit_->clear();
+        }
+        picked_.clear();
+    }
+    wanted_.clear();
+    if (remember && (place_ < 0 || history_[place_] != clean)) {
+        history_.resize(place_ + 1);
+        history_.append(clean);
+        place_ = history_.size() - 1;
+    }
+    if (!watcher_->directories().isEmpty()) {
+        watcher_->removePaths(watcher_->directories());
+    }
+    // The watcher takes names in UTF-8 only; a folder whose name is not stays unwatched.
+    if (QFile::encodeName(clean) == paths::encodeName(clean)) {
+        watcher_->addPath(clean);
+    }
+    showPlace();
+    return true;
+}
+
+// Reads the folder again (its contents or the filter changed), keeping the current row, or the
+// one still to be made current.
+void FileDialog::reload() {
+    const QModelIndex current = list_->currentIndex();
+    const QString name = !wanted_.isEmpty()  ? wanted_
+                         : current.isValid() ? current.data(FolderModel::nameRole).toString()
+                                             : QString();
+    // The row comes back as it was; the name box keeps what the user typed.
+    const Then then = !wanted_.isEmpty() ? wantedThen_ : Then::keepNameBox;
+    try {
+        files_->load(files_->folder(), patterns_);
+    } catch (const Failure&) {
+        return;
+    }
+    select(name, then);
+}
+
+// Makes the entry with this real name the current row, now or as soon as the folder's reading
+// lists it.
+void FileDialog::select(const QString& name, Then then) {
+    wanted_.clear();
+    const int row = files_->rowOfName(name);
+    if (row >= 0) {
+        keepNameBox_ = then == Then::keepNameBox;
+        list_->selectionModel()->setCurrentIndex(
+            files_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        keepNameBox_ = false;
+        if (then == Then::edit) {
+            shownView()->edit(list_->currentIndex());
+        }
+    } else if (files_->reading() && !name.isEmpty()) {
+        wanted_ = name;
+        wantedThen_ = then;
+    }
+}
+
+// Rows have come in from the folder's reading: the one wanted becomes current.
+void FileDialog::selectWanted(int first, int last) {
+    for (int row = first; row <= last && !wanted_.isEmpty(); ++row) {
+        if (files_->index(row, 0).data(FolderModel::nameRole).toString() == wanted_) {
+            const QString name = wanted_;
+            select(name, wantedThen_);
+        }
+    }
+}
+
+// The folder box, the buttons and the side bar follow the folder shown.
+void FileDialog::showPlace() {
+    const QString folder = files_->folder();
+    const QFileIconProvider icons;
+    lookIn_->clear();
+    for (QString place = folder;; place = parentOf(place)) {
+        lookIn_->addItem(icons.icon(QFileIconProvider::Folder), paths::readableName(place), place);
+        if (place == QLatin1String("/")) {
+            break;
+        }
+    }
+    lookIn_->setCurrentIndex(0);
+    back_->setEnabled(place_ > 0);
+    forward_->setEnabled(place_ + 1 < history_.size());
+    up_->setEnabled(folder != QLatin1String("/"));
+    const QAbstractItemModel* places = sidebar_->model();
+    sidebar_->clearSelection();
+    for (int row = 0; row < places->rowCount(); ++row) {
+        const QModelIndex place = places->index(row, 0);
+        if (QDir::cleanPath(place.data(folderRole).toString()) == folder) {
+            sidebar_->setCurrentIndex(place);
+            break;
+        }
+    }
+    updateOpenButton();
+}
+
+// A file picked in the list shows its name in the name box; its real name stays behind it.
+void FileDialog::pick(const QModelIndex& current) {
+    if (current.isValid()) {
+        wanted_.clear();
+    }
+    if (current.isValid() && !files_->isFolder(current.row()) && !keepNameBox_) {
+        picked_ = current.data(FolderModel::nameRole).toString();
+        nameEdit_->setText(paths::readableName(picked_));
+    }
+    updateOpenButton();
+}
+
+// A double click, or Enter in the list: a folder is entered, a file chosen.
+void FileDialog::open(const QModelIndex& index) {
+    if (!index.isValid()) {
+        return;
+    }
+    if (files_->isFolder(index.row())) {
+        enter(files_->path(index.row()));
+    } else {
+        choose(files_->path(index.row()));
+    }
+}
+
+void FileDialog::goBy(qsizetype steps) {
+    const qsizetype from = place_;
+    const qsizetype target = place_ + steps;
+    if (target < 0 || target >= history_.size()) {
+        return;
+    }
+    place_ = target;
+    if (!enter(history_[target], false)) {
+        place_ = from;
+    }
+}
+
+void FileDialog::goUp() {
+    if (files_->folder() != QLatin1String("/")) {
+        enter(parentOf(files_->folder()));
+    }
+}
+
+void FileDialog::updateOpenButton() {
+    const QModelIndex current = list_->currentIndex();
+    openButton_->setEnabled(!nameEdit_->text().isEmpty() ||
+                            (current.isValid() && files_->isFolder(current.row())));
+}
+
+// "Ouvrir", or Enter in the name box. The name box holds the name of the file picked in the
+// list (which stands for its real bytes), or a name typed: a file or folder of the folder shown,
+// a path from the root or the home folder ("~"), or a pattern with "*" or "?" that becomes the
+// filter. A typed name is one name, quotes included. A folder is entered.
+void FileDialog::accept() {
+    const QString typed = nameEdit_->text();
+    const QString folder = files_->folder();
+    if (typed.isEmpty()) {
+        open(list_->currentIndex());
+        return;
+    }
+    if (!picked_.isEmpty() && typed == paths::readableName(picked_)) {
+        choose(picked_.startsWith(QLatin1Char('/')) ? picked_ : paths::joinNative(folder, picked_));
+        return;
+    }
+    QString path = typed;
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) {
+        path = QDir::homePath() + typed.mid(1);
+    } else if (!typed.startsWith(QLatin1Char('/'))) {
+        path = paths::joinNative(folder, typed);
+    }
+    path = QDir::cleanPath(path);
+    if (isFolder(path)) {
+        if (enter(path)) {
+            nameEdit_->clear();
+        }
+        return;
+    }
+    if (!exists(path) && !typed.contains(QLatin1Char('/'))) {
+        if (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?'))) {
+            patterns_ = QStringList{typed};
+            reload();
+            return;
+        }
+        // A name typed as the list shows it stands for the one file shown so.
+        const int row = files_->rowOfShownName(typed);
+        if (row >= 0 && !files_->isFolder(row)) {
+            path = files_->path(row);
+        }
+    }
+    choose(path);
+}
+
+void FileDialog::choose(const QString& path) {
+    chosen_ = path;
+    QDialog::accept();
+}
+
+// Whether a name is being edited in the list: its editor is the one widget shown in a view.
+bool FileDialog::editing() const {
+    for (const QAbstractItemView* view : {static_cast<const QAbstractItemView*>(list_),
+                                          static_cast<const QAbstractItemView*>(icons_)}) {
+        const QList<QWidget*> editors =
+            view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::any_of(editors.cbegin(), editors.cend(),
+                        [](const QWidget* editor) { return editor->isVisible(); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QAbstractItemView* FileDialog::shownView() const {
+    return static_cast<QAbstractItemView*>(views_->currentWidget());
+}
+
+void FileDialog::showInDetail(bool detail) {
+    views_->setCurrentWidget(detail ? static_cast<QWidget*>(list_) : icons_);
+    detailMode_->setChecked(detail);
+    listMode_->setChecked(!detail);
+}
+
+// "Créer un nouveau dossier": makes "Nouveau dossier" (or "Nouveau dossier 2", ...) in the
+// folder shown and opens its name for editing. Only a folder made so may be renamed, and only
+// while it is still the one made and no other entry has the new name.
+void FileDialog::makeFolder() {
+    const QString folder = files_->folder();
+    QString name;
+    QString path;
+    for (int number = 1;; ++number) {
+        name = QStringLiteral("Nouveau dossier");
+        if (number > 1) {
+            name += QLatin1Char(' ') + QString::number(number);
+        }
+        path = paths::joinNative(folder, name);
+        if (::mkdir(paths::encodeName(path).constData(), 0777) == 0) {
+            break;
+        }
+        if (errno != EEXIST) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                Failure::fromErrno(errno, QStringLiteral("Impossible de créer le dossier"),
+                                   paths::readableName(path))
+                    .description());
+            return;
+        }
+    }
+    struct stat info {};
+    made_.reset();
+    if (::lstat(paths::encodeName(path).constData(), &info) == 0) {
+        made_ = MadeFolder{path, info.st_dev, info.st_ino};
+        files_->setRenamable(name);
+    }
+    reload();
+    select(name, Then::edit);
+}
+
+void FileDialog::renameMadeFolder(const QString& name, const QString& newName) {
+    const QString folder = files_->folder();
+    const QString from = paths::joinNative(folder, name);
+    const QString to = paths::joinNative(folder, newName);
+    if (!made_ || made_->path != from || newName == name || newName.isEmpty() ||
+        newName.contains(QLatin1Char('/')) || newName == QLatin1String(".") ||
+        newName == QLatin1String("..")) {
+        return;
+    }
+    struct stat info {};
+    if (::lstat(paths::encodeName(from).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_dev != made_->device || info.st_ino != made_->inode) {
+        return;
+    }
+    if (::renameat2(AT_FDCWD, paths::encodeName(from).constData(), AT_FDCWD,
+                    paths::encodeName(to).constData(), RENAME_NOREPLACE) != 0) {
+        QMessageBox::warning(this, windowTitle(),
+                             Failure::fromErrno(errno,
+                                                QStringLiteral("Impossible de renommer le dossier"),
+                                                paths::readableName(from))
+                                 .description());
+        return;
+    }
+    made_->path = to;
+    files_->setRenamable(newName);
+    reload();
+    select(newName);
+}
+
+// In either view, Enter opens the current row (and goes no further, to the default button),
+// Backspace goes up, and "/" or "~" starts a path in the name box, as in the system's dialogs.
+// Other letters find the next row whose name begins with them (the views' own search).
+bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == list_ || watched == icons_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // From a name's editor, Enter only ends the edit, which the editor's delegate does.
+            if (!editing()) {
+                open(list_->currentIndex());
+            }
+            return true;
+        }
+        if (editing()) {
+            return false;
+        }
+        if (key->key() == Qt::Key_Backspace) {
+            goUp();
+            return true;
+        }
+        if (key->text() == QLatin1String("/") || key->text() == QLatin1String("~")) {
+            nameEdit_->setFocus(Qt::ShortcutFocusReason);
+            nameEdit_->setText(key->text());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace frame

@@ -1,0 +1,50 @@
+#include "frame/files/run_lock.h"
+
+#include "frame/failure.h"
+#include "frame/files/paths.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace frame {
+
+RunLock::RunLock(const QString& path, const QString& busyMessage) {
+    const QByteArray native = paths::nativeName(path);
+    // Without blocking: a fifo planted under the name must not hold the program up.
+    file_ =
+        ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (file_ < 0) {
+        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir"), path);
+    }
+    struct stat info {};
+    if (::fstat(file_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file_);
+        throw Failure::fromErrno(EINVAL, QStringLiteral("Impossible d'ouvrir"), path);
+    }
+    // The lock of a run that has just ended can stay taken for a moment on a busy machine: ask
+    // again for half a second before saying that another run holds it.
+    int tries = 25;
+    while (::flock(file_, LOCK_EX | LOCK_NB) != 0) {
+        const int number = errno;
+        if (number == EWOULDBLOCK && --tries > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        ::close(file_);
+        if (number == EWOULDBLOCK) {
+            throw Failure(number, busyMessage);
+        }
+        throw Failure::fromErrno(number, QStringLiteral("Impossible de verrouiller"), path);
+    }
+}
+
+RunLock::~RunLock() {
+    ::close(file_);
+}
+
+} // namespace frame

@@ -1,0 +1,116 @@
+#include "frame/files/staged_file.h"
+
+#include "frame/failure.h"
+#include "frame/files/paths.h"
+#include "oslib/error_texts.h"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace frame::files {
+
+namespace {
+
+const QString copyAction = QStringLiteral("Impossible de copier");
+
+// Copies the rest of source into destination; false with errno set when a read or write fails.
+bool copyContents(int source, int destination) {
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        ssize_t written = 0;
+        while (written < got) {
+            const ssize_t put =
+                ::write(destination, buffer.data() + written, static_cast<size_t>(got - written));
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return false;
+            }
+            written += put;
+        }
+    }
+}
+
+} // namespace
+
+NotARegularFile::NotARegularFile(const QString& source)
+    : Failure(EINVAL, QStringLiteral("%1 « %2 » : %3")
+                          .arg(copyAction, source, QString::fromUtf8(oslib::not_a_regular_file))) {}
+
+// Opened without blocking, so that a FIFO is refused at once instead of waiting for a writer; the
+// type is read from the opened file itself, and the flag cleared once it is known to be regular.
+CopySource::CopySource(const QString& source)
+    : path_(source), descriptor_(::open(paths::nativeName(source).constData(),
+                                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
+    if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0) {
+        const int number = errno;
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        throw Failure::fromErrno(number, copyAction, source);
+    }
+    if (!S_ISREG(status_.st_mode)) {
+        ::close(descriptor_);
+        throw NotARegularFile(source);
+    }
+    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+}
+
+CopySource::~CopySource() {
+    ::close(descriptor_);
+}
+
+StagedFile::StagedFile(const QByteArray& target, const QString& destination)
+    : destination_(destination) {
+    if (const int number = staged_.create(target.toStdString())) {
+        fail(number);
+    }
+}
+
+std::FILE* StagedFile::stream() {
+    std::FILE* opened = staged_.stream();
+    if (opened == nullptr) {
+        fail(errno);
+    }
+    return opened;
+}
+
+void StagedFile::copyFrom(const CopySource& source) {
+    if (!copyContents(source.descriptor(), staged_.descriptor())) {
+        throw Failure::fromErrno(errno, copyAction, source.path());
+    }
+}
+
+void StagedFile::replaceTarget() {
+    if (const int number = staged_.replace_target()) {
+        fail(number);
+    }
+}
+
+bool StagedFile::placeIfFree() {
+    const int number = staged_.place_if_free();
+    if (number != 0 && number != EEXIST) {
+        fail(number);
+    }
+    return number == 0;
+}
+
+void StagedFile::fail(int number) const {
+    throw Failure::fromErrno(number != 0 ? number : EIO, QStringLiteral("Impossible d'écrire"),
+                             destination_);
+}
+
+} // namespace frame::files

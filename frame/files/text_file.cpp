@@ -1,0 +1,123 @@
+#include "frame/files/text_file.h"
+
+#include "frame/failure.h"
+#include "frame/files/native_name.h"
+#include "frame/files/paths.h"
+#include "frame/files/staged_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace frame::files {
+
+namespace {
+
+Failure writeFailure(int number, const QString& path) {
+    return Failure::fromErrno(number != 0 ? number : EIO, QStringLiteral("Impossible d'écrire"),
+                              path);
+}
+
+Failure linkRefused(const QString& path) {
+    return Failure(ELOOP, QStringLiteral("Impossible d'écrire « %1 » : c'est un lien, et "
+                                         "aucun lien n'est suivi pour écrire")
+                              .arg(path));
+}
+
+} // namespace
+
+TextFile::~TextFile() {
+    discard();
+}
+
+void TextFile::discard() {
+    if (staged_) {
+        staged_.reset();
+    } else if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+    file_ = nullptr;
+}
+
+void TextFile::openForWriting(const QString& path) {
+    discard();
+    const QByteArray target = paths::nativeNameNew(path);
+    // A plain file or a link of that name is replaced; a folder, a device or a pipe is not.
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+        !S_ISLNK(info.st_mode)) {
+        throw writeFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
+    }
+    staged_ = std::make_unique<StagedFile>(target, path);
+    file_ = staged_->stream();
+    path_ = path;
+}
+
+void TextFile::openForAppending(const QString& path) {
+    discard();
+    const QByteArray target = paths::nativeNameNew(path);
+    // Not blocking, so that a pipe of that name fails at once instead of waiting for a reader.
+    const int descriptor =
+        ::open(target.constData(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (errno == ELOOP) {
+            throw linkRefused(path);
+        }
+        throw writeFailure(errno, path);
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
+        ::close(descriptor);
+        throw Failure(EINVAL, QStringLiteral("Impossible d'écrire « %1 » : ce n'est pas un "
+                                             "fichier ordinaire à un seul nom, rien n'y est "
+                                             "ajouté")
+                                  .arg(path));
+    }
+    file_ = ::fdopen(descriptor, "wb");
+    if (file_ == nullptr) {
+        const int number = errno;
+        ::close(descriptor);
+        throw writeFailure(number, path);
+    }
+    path_ = path;
+}
+
+// Lines are buffered: a long list goes out in a few writes. An error shows at the latest when
+// the file is closed.
+void TextFile::writeLine(const QString& line) {
+    if (file_ == nullptr) {
+        throw Failure(EBADF, QStringLiteral("Impossible d'écrire : aucun fichier texte ouvert"));
+    }
+    QByteArray bytes = paths::encodeName(line);
+    bytes += "\r\n";
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file_) !=
+        static_cast<size_t>(bytes.size())) {
+        throw writeFailure(errno, path_);
+    }
+}
+
+void TextFile::close() {
+    if (file_ == nullptr) {
+        return;
+    }
+    if (staged_) {
+        // A new version is on the disk before it takes the name; it goes away on a failure.
+        file_ = nullptr;
+        const std::unique_ptr<StagedFile> staged = std::move(staged_);
+        staged->replaceTarget();
+        return;
+    }
+    errno = 0;
+    const bool written = std::fflush(file_) == 0;
+    const int number = errno;
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fclose(file) != 0 || !written) {
+        throw writeFailure(written ? errno : number, path_);
+    }
+}
+
+} // namespace frame::files
