@@ -20,16 +20,16 @@ frame::FontSpec serifBold(double points) {
 
 // How many files the converter could not convert: it writes one line for each, and its lines end
 // with "…" when there were more than the program kept.
-QString resumeDesEchecs(const QString& lignes) {
-    const QStringList liste = lignes.split(QLatin1Char('\n'));
-    const bool coupe = liste.size() > 1 && liste.last() == QStringLiteral("…");
-    const qsizetype nombre = liste.size() - (coupe ? 1 : 0);
-    if (nombre == 1) {
+QString failureSummary(const QString& messages) {
+    const QStringList lines = messages.split(QLatin1Char('\n'));
+    const bool cutShort = lines.size() > 1 && lines.last() == QStringLiteral("…");
+    const qsizetype count = lines.size() - (cutShort ? 1 : 0);
+    if (count == 1) {
         return QStringLiteral("Échec de la conversion : 1 fichier non converti.");
     }
     return QStringLiteral("Échec de la conversion : %1%2 fichiers non convertis.")
-        .arg(coupe ? QStringLiteral("plus de ") : QString())
-        .arg(nombre);
+        .arg(cutShort ? QStringLiteral("plus de ") : QString())
+        .arg(count);
 }
 
 } // namespace
@@ -91,9 +91,9 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 }
 
 void Form1::load() {
-    const QString dossier = workingFolder(QStringLiteral("quorlen"));
-    chemin = dossier + QLatin1Char('\\');
-    copie.emplace(dossier, QStringLiteral("quorlen"));
+    const QString folder = workingFolder(QStringLiteral("quorlen"));
+    chemin = folder + QLatin1Char('\\');
+    copy.emplace(folder, QStringLiteral("quorlen"));
     chem = QString();
     Option1->setChecked(true);
     Option2->setChecked(false);
@@ -119,56 +119,56 @@ bool Form1::takesGivenFile(const QString& chosen) {
 }
 
 void Form1::Command1_Click() {
-    tache_.reset();
+    converter_.reset();
     CommonDialog1.setFileName(QString());
     QString filtre;
-    QString convertisseur;
-    QString qualite;
+    QString converterName;
+    QString quality;
     if (Option1->isChecked()) {
         filtre = QStringLiteral("Gif|*.gif");
-        convertisseur = QStringLiteral("Gif2Jpg.exe");
-        qualite = QStringLiteral("-q") + QString::number(Slider1->value());
+        converterName = QStringLiteral("Gif2Jpg.exe");
+        quality = QStringLiteral("-q") + QString::number(Slider1->value());
     } else {
         filtre = QStringLiteral("Jpeg|*.jpg");
-        convertisseur = QStringLiteral("Jpg2Gif.exe");
+        converterName = QStringLiteral("Jpg2Gif.exe");
     }
 
     // From here on a failing operation is skipped without a word.
     frame::Continue onFailure;
-    onFailure.run([&] { copie->remove(); });
+    onFailure.run([&] { copy->remove(); });
 
     CommonDialog1.setFilter(filtre);
     // A choice whose folder cannot be made the current one counts as no choice: the converter
     // would otherwise look for the bare name in whatever folder was current before.
-    QString choisi;
+    QString chosen;
     onFailure.run([&] {
         try {
             CommonDialog1.showOpen();
-        } catch (const frame::paths::UnwritableName& refus) {
+        } catch (const frame::paths::UnwritableName& refusal) {
             // A name that cannot be handed on is refused aloud, then counts as no choice.
-            showFailure(refus);
+            showFailure(refusal);
             return;
         }
-        choisi = CommonDialog1.fileName();
+        chosen = CommonDialog1.fileName();
     });
-    if (choisi.size() < 7) {
+    if (chosen.size() < 7) {
         return;
     }
 
-    const qsizetype p = frame::lastSeparator(choisi, choisi.size());
-    QString fichier = frame::mid(choisi, p + 1, choisi.size());
-    chem = frame::leftPart(choisi, p);
+    const qsizetype p = frame::lastSeparator(chosen, chosen.size());
+    QString fileName = frame::mid(chosen, p + 1, chosen.size());
+    chem = frame::leftPart(chosen, p);
 
     if (chem != chemin) {
-        cible = chemin + fichier;
+        cible = chemin + fileName;
         // Never over a file already in the program folder (a converter, the program itself,
         // or the chosen file reached by another spelling of the folder): the converter works
         // on the chosen file in its own folder all the same.
         try {
-            copie->make(choisi, cible);
-        } catch (const frame::files::NotARegularFile& refus) {
+            copy->make(chosen, cible);
+        } catch (const frame::files::NotARegularFile& refusal) {
             // A FIFO or a device is never read: refused aloud, it counts as no choice.
-            showFailure(refus);
+            showFailure(refusal);
             return;
         } catch (const frame::Failure&) {
             // Skipped: the converter works on the chosen file in its own folder all the same.
@@ -177,19 +177,19 @@ void Form1::Command1_Click() {
 
     // A file given to the program is one file, also under « Multifichier ».
     if (Option3->isChecked() && !CommonDialog1.answeredGivenFile()) {
-        fichier = QLatin1Char('*') + frame::rightPart(fichier, 4);
+        fileName = QLatin1Char('*') + frame::rightPart(fileName, 4);
     }
 
     onFailure.run([&] {
-        tache_ = launch(convertisseur, {qualite, fichier}, frame::WindowMode::NormalWithFocus);
+        converter_ = launch(converterName, {quality, fileName}, frame::WindowMode::NormalWithFocus);
     });
-    if (tache_) {
+    if (converter_) {
         // The window goes on working; a converter that fails says so when it ends.
         new frame::ConverterWatch(
-            *tache_,
-            [this](const frame::Converter& fin) {
-                if (!fin.succeeded()) {
-                    platform().showError(this, resumeDesEchecs(fin.messages()), fin.messages());
+            *converter_,
+            [this](const frame::Converter& ended) {
+                if (!ended.succeeded()) {
+                    platform().showError(this, failureSummary(ended.messages()), ended.messages());
                 }
             },
             this);
@@ -199,8 +199,8 @@ void Form1::Command1_Click() {
 void Form1::unload() {
     frame::Continue onFailure;
     onFailure.run([&] {
-        if (copie) {
-            copie->remove();
+        if (copy) {
+            copy->remove();
         }
     });
 }

@@ -23,7 +23,7 @@ public:
 
     // The converter that the last press of Command1 started; nothing when that press started
     // none.
-    const std::optional<frame::Converter>& tache() const { return tache_; }
+    const std::optional<frame::Converter>& lastConverter() const { return converter_; }
 
 protected:
     void load() override;
@@ -50,6 +50,6 @@ private:
     // The copy at cible as this run made it, deleted as long as it is still that copy (a file
     // that was already in the program folder under that name is never touched); it removes a
     // copy that a killed run left.
-    std::optional<frame::files::WorkingCopy> copie;
-    std::optional<frame::Converter> tache_;
+    std::optional<frame::files::WorkingCopy> copy;
+    std::optional<frame::Converter> converter_;
 };

@@ -13,9 +13,9 @@
 
 namespace {
 
-const QString suivant = QStringLiteral("&Suivant");
-const QString ouvrir = QStringLiteral("&Ouvrir");
-const QString dossierTemp = QStringLiteral("c:\\windows\\temp");
+const QString nextCaption = QStringLiteral("&Suivant");
+const QString openCaption = QStringLiteral("&Ouvrir");
+const QString tempFolder = QStringLiteral("c:\\windows\\temp");
 
 frame::FontSpec sansSerifBold(double points) {
     return {QStringLiteral("MS Sans Serif"), points, true};
@@ -23,14 +23,14 @@ frame::FontSpec sansSerifBold(double points) {
 
 // The first count characters of a text. A character beyond sixteen bits takes two QChars and
 // is never cut in half: half of one would name a file that the report could never find.
-QString premiers(const QString& texte, int count) {
-    qsizetype fin = 0;
-    for (int n = 0; n < count && fin < texte.size(); ++n) {
-        const bool paire = texte[fin].isHighSurrogate() && fin + 1 < texte.size() &&
-                           texte[fin + 1].isLowSurrogate();
-        fin += paire ? 2 : 1;
+QString firstCharacters(const QString& text, int count) {
+    qsizetype end = 0;
+    for (int n = 0; n < count && end < text.size(); ++n) {
+        const bool pair =
+            text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
     }
-    return texte.left(fin);
+    return text.left(end);
 }
 
 } // namespace
@@ -44,7 +44,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 
     Command1 = add<QPushButton>(this, "Command1", {120, 120, 1332, 612},
                                 {.back = 0x00FF00, .font = sansSerifBold(13.5)});
-    Command1->setText(ouvrir);
+    Command1->setText(openCaption);
     Command2 = add<QPushButton>(this, "Command2", {1560, 120, 1332, 612},
                                 {.back = 0xFF0000, .font = sansSerifBold(13.5)});
     Command2->setText(QStringLiteral("&Quitter"));
@@ -74,11 +74,11 @@ void Form1::load() {
     // Two runs would number their outputs alike, and each would overwrite the other's results
     // and report: a second Tassock says so and ends without touching anything.
     try {
-        verrou.emplace(dossierTemp + QStringLiteral("\\Tassock.lock"),
-                       QStringLiteral("Tassock est déjà ouvert. Un seul Tassock peut travailler à "
-                                      "la fois : fermez l'autre fenêtre, puis recommencez."));
-    } catch (const frame::Failure& refus) {
-        platform().showError(this, refus.description());
+        runLock.emplace(tempFolder + QStringLiteral("\\Tassock.lock"),
+                        QStringLiteral("Tassock est déjà ouvert. Un seul Tassock peut travailler à "
+                                       "la fois : fermez l'autre fenêtre, puis recommencez."));
+    } catch (const frame::Failure& refusal) {
+        platform().showError(this, refusal.description());
         quit();
         return;
     }
@@ -94,71 +94,71 @@ void Form1::load() {
 void Form1::Command1_Click() {
     Text1->hide();
     Text3->hide();
-    if (Command1->text() != suivant) {
+    if (Command1->text() != nextCaption) {
         CommonDialog1.setFilter(QStringLiteral("Fichiers Gif|*.gif"));
         // A cancel converts nothing; the dialog keeps the name chosen last for its next showing.
         if (!CommonDialog1.showOpen()) {
             return;
         }
         source = CommonDialog1.fileName();
-        const qsizetype separateur = frame::lastSeparator(source, source.size());
-        if (separateur == 0) {
+        const qsizetype separator = frame::lastSeparator(source, source.size());
+        if (separator == 0) {
             return;
         }
-        chemin = frame::leftPart(source, separateur - 1);
+        chemin = frame::leftPart(source, separator - 1);
         // A file given to the program is one file, whatever Check1 says.
         if (!Check1->isChecked() || CommonDialog1.answeredGivenFile()) {
-            convertir();
+            convert();
             return;
         }
         // The chosen file only names the folder: the batch begins with the listing's first name.
-        fich = dossier.first(chemin + QStringLiteral("\\*.gif"));
-        if (!dossier.refused().isEmpty()) {
-            for (const QString& nom : dossier.refused()) {
-                refusees.append(chemin + QLatin1Char('\\') + nom);
+        fich = listing.first(chemin + QStringLiteral("\\*.gif"));
+        if (!listing.refused().isEmpty()) {
+            for (const QString& name : listing.refused()) {
+                refusedNames.append(chemin + QLatin1Char('\\') + name);
             }
-            showFailure(dossier.refusal());
+            showFailure(listing.refusal());
         }
         if (fich.isEmpty()) {
             Text1->show();
             return;
         }
-        Command1->setText(suivant);
+        Command1->setText(nextCaption);
     }
     source = chemin + QLatin1Char('\\') + fich;
-    convertir();
+    convert();
     // Each file is converted from its own name: a lower-cased one would open its case twin.
-    fich = dossier.next();
+    fich = listing.next();
     if (fich.isEmpty()) {
         Text1->show();
-        Command1->setText(ouvrir);
+        Command1->setText(openCaption);
     }
 }
 
 // Starts simplgif.exe on source, hidden and without waiting, towards a numbered output in
 // c:\windows\temp, and records the conversion for the report at exit. A converter that cannot
 // be started leaves the counter and the lists as they were.
-void Form1::convertir() {
+void Form1::convert() {
     const qsizetype n = source.size() - 4;
     const qsizetype p = frame::lastSeparator(source, n);
     if (p == 0) {
         return;
     }
     const QString base = frame::mid(source, p + 1, n - p);
-    const QString cible = dossierTemp + QLatin1Char('\\') + QString::number(ctr) +
-                          premiers(base, 6) + QStringLiteral(".gif");
+    const QString cible = tempFolder + QLatin1Char('\\') + QString::number(ctr) +
+                          firstCharacters(base, 6) + QStringLiteral(".gif");
     Text3->setText(frame::paths::readableName(base));
 
-    const frame::files::FileTime debut = frame::files::fileClockNow();
+    const frame::files::FileTime startTime = frame::files::fileClockNow();
     launch(QStringLiteral("simplgif.exe"), {source, cible}, frame::WindowMode::Hidden);
 
     ctr = ctr + 1;
     ctli = ctli + 1;
     sources.append(source);
     cibles.append(cible);
-    debuts.push_back(debut);
+    startTimes.push_back(startTime);
     Text3->show();
-    if (Command1->text() != suivant) {
+    if (Command1->text() != nextCaption) {
         Text1->show();
     }
 }
@@ -169,32 +169,32 @@ void Form1::convertir() {
 // name; one beep for the lot. The list is deleted again when it names nothing. A run that did
 // not get the lock did nothing and reports nothing.
 void Form1::unload() {
-    if (!verrou) {
+    if (!runLock) {
         return;
     }
     ctr = 0;
-    chemin = dossierTemp;
+    chemin = tempFolder;
 
     // Every output lies in c:\windows\temp; the folder is read before the list is made there.
     QStringList anomalies;
-    for (const qsizetype k : tassock::missingOutputs(chemin, cibles, debuts)) {
+    for (const qsizetype k : tassock::missingOutputs(chemin, cibles, startTimes)) {
         anomalies.append(sources[k]);
     }
-    anomalies.append(refusees);
+    anomalies.append(refusedNames);
 
-    const QString rapport = chemin + QStringLiteral("\\GifGif.txt");
-    frame::files::TextFile fichier;
-    fichier.openForWriting(rapport);
-    fichier.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
-    for (const QString& anomalie : anomalies) {
-        fichier.writeLine(anomalie);
+    const QString reportPath = chemin + QStringLiteral("\\GifGif.txt");
+    frame::files::TextFile report;
+    report.openForWriting(reportPath);
+    report.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
+    for (const QString& anomaly : anomalies) {
+        report.writeLine(anomaly);
         if (ctr == 0) {
             ctr = 1;
             platform().beep();
         }
     }
-    fichier.close();
+    report.close();
     if (ctr == 0) {
-        frame::files::deleteFile(rapport);
+        frame::files::deleteFile(reportPath);
     }
 }

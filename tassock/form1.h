@@ -30,7 +30,7 @@ protected:
 
 private:
     void Command1_Click();
-    void convertir();
+    void convert();
 
     QPushButton* Command1;
     QPushButton* Command2;
@@ -45,10 +45,10 @@ private:
     qsizetype ctli = 0;
     QStringList sources;
     QStringList cibles;
-    std::vector<frame::files::FileTime> debuts;
+    std::vector<frame::files::FileTime> startTimes;
     // The files of a batch's folder that could not be converted because their names hold a
     // backslash; the report lists them too.
-    QStringList refusees;
+    QStringList refusedNames;
     // Name counter: conversion k carries the number k. At exit, the anomaly-found flag.
     qint64 ctr = 0;
     // Folder of the chosen file, without the trailing backslash; the folder of a batch.
@@ -58,7 +58,7 @@ private:
     // During a batch: the name of the next file to convert; empty once the listing is over.
     QString fich;
     // The listing of a batch's folder, kept open from one press to the next.
-    frame::files::FolderListing dossier;
+    frame::files::FolderListing listing;
     // Held for the whole run; without it the program does nothing and ends.
-    std::optional<frame::RunLock> verrou;
+    std::optional<frame::RunLock> runLock;
 };

@@ -59,7 +59,7 @@ struct Session {
     }
     // The command line of the converter that the last press started; "" when none started.
     QString lastCommandLine() const {
-        return form->tache() ? form->tache()->commandLine() : QString();
+        return form->lastConverter() ? form->lastConverter()->commandLine() : QString();
     }
 
     Sandbox sandbox;
