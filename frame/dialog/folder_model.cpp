@@ -56,7 +56,7 @@ QString typeOf(mode_t kind, const QString& shownName, QHash<QString, QString>& k
     return *found;
 }
 
-// Names are ordered as a reader orders them ("2.gif" before "10.gif", letter case aside).
+// Types are ordered as a French reader orders them, letter case aside.
 QCollator frenchCollator() {
     QCollator french(QLocale(QLocale::French, QLocale::France));
     french.setNumericMode(true);
@@ -137,8 +137,8 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
                 if (!showHidden && entry.name.startsWith(QLatin1Char('.'))) {
                     continue;
                 }
+                oslib::CaseFreeName name(paths::encodeName(entry.name).toStdString());
                 if (!entry.folder) {
-                    const oslib::CaseFreeName name(paths::encodeName(entry.name).toStdString());
                     if (std::none_of(matching.cbegin(), matching.cend(),
                                      [&name](const oslib::NamePattern& pattern) {
                                          return pattern.matches(name);
@@ -149,10 +149,9 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
                 QString shown = paths::readableName(entry.name);
                 QString type =
                     entry.folder ? QStringLiteral("Dossier") : typeOf(entry.type, shown, types);
-                QCollatorSortKey shownKey = collator.sortKey(shown);
                 QCollatorSortKey typeKey = collator.sortKey(type);
-                all.push_back({std::move(entry), std::move(shown), std::move(type),
-                               std::move(shownKey), std::move(typeKey)});
+                all.push_back({std::move(entry), std::move(shown), std::move(type), std::move(name),
+                               std::move(typeKey)});
             }
             unsent.insert(unsent.end(), all.cbegin() + static_cast<std::ptrdiff_t>(first),
                           all.cend());
@@ -375,10 +374,7 @@ void FolderModel::order(std::vector<Row>& rows, int column, Qt::SortOrder direct
         }
         int result = byColumn(a, b);
         if (result == 0) {
-            result = a.shownKey.compare(b.shownKey);
-        }
-        if (result == 0) {
-            result = a.entry.name.compare(b.entry.name);
+            result = a.nameKey < b.nameKey ? -1 : b.nameKey < a.nameKey ? 1 : 0;
         }
         return direction == Qt::AscendingOrder ? result < 0 : result > 0;
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/files/folder_listing.h"
+#include "oslib/name_pattern.h"
 
 #include <QAbstractTableModel>
 #include <QCollatorSortKey>
@@ -79,7 +80,8 @@ private:
         files::FolderEntry entry;
         QString shown;
         QString type;
-        QCollatorSortKey shownKey;
+        // The name as the folder listing orders it, so that the list and a folder batch agree.
+        oslib::CaseFreeName nameKey;
         QCollatorSortKey typeKey;
     };
     struct Reading;

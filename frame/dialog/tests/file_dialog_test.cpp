@@ -1,5 +1,6 @@
 #include "frame/dialog/file_dialog.h"
 #include "frame/dialog/folder_model.h"
+#include "frame/files/folder_listing.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/qt_platform.h"
@@ -182,6 +183,30 @@ TEST(FileDialog, ListsFoldersAndMatchingFilesAndTypedFoldersAreEntered) {
         EXPECT_EQ(name->text(), "");
         QTest::keyClick(list, Qt::Key_Backspace);
         EXPECT_EQ(dialog.directory(), folder);
+        dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    frame::QtPlatform platform;
+    EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif", QString()), std::nullopt);
+}
+
+// The list shows the files in the order in which a folder batch converts them.
+TEST(FileDialog, ListsFilesInTheOrderOfAFolderBatch) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("lot");
+    for (const char* name : {"lot/b10.gif", "lot/B2.GIF", "lot/a.gif", "lot/\xc3\x89t\xc3\xa9.gif",
+                             "lot/z.gif", "lot/_x.gif", "lot/2.gif", "lot/10.gif"}) {
+        sandbox.writeFile(name, "GIF89a");
+    }
+    frame::files::FolderListing listing;
+    QStringList batch;
+    for (QString name = listing.first(frame::paths::toWindows(folder) + "\\*.gif"); !name.isEmpty();
+         name = listing.next()) {
+        batch << name;
+    }
+    ASSERT_EQ(batch.size(), 8);
+    whenOpen([folder, batch](FileDialog& dialog) {
+        dialog.setDirectory(folder);
+        EXPECT_EQ(listed(dialog), batch);
         dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
     });
     frame::QtPlatform platform;
