@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,10 @@ Sandbox::~Sandbox() {
     } else {
         qputenv("XDG_DATA_HOME", oldDataHome_);
     }
+    // QTemporaryDir removes through Qt's folder listing, which skips names that are not UTF-8:
+    // the tree goes by its bytes first, so that no test leaves such files behind.
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(root()).toStdString(), ignored);
 }
 
 QString Sandbox::programFolderNative() const {
