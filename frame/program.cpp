@@ -4,6 +4,7 @@
 #include "frame/files/paths.h"
 #include "frame/launch/launch.h"
 #include "frame/window/flat_style.h"
+#include "oslib/started_name.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -12,7 +13,6 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -49,15 +49,6 @@ void watchOpening(QtMsgType type, const QMessageLogContext& context, const QStri
     qtHandler(type, context, message);
 }
 
-// The name the program was started under, for its messages: "ravelin" through its launcher.
-std::string startedAs(const ProgramInfo& program, int argc, char** argv) {
-    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') {
-        return program.name;
-    }
-    const char* slash = std::strrchr(argv[0], '/');
-    return slash != nullptr ? slash + 1 : argv[0];
-}
-
 void printHelp(const ProgramInfo& program, const std::string& command) {
     std::printf(
         "Utilisation : %s [FICHIER]\n\n"
@@ -81,7 +72,7 @@ int usageError(const std::string& command, const std::string& problem) {
 } // namespace
 
 CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
-    const std::string command = startedAs(program, argc, argv);
+    const std::string command = oslib::started_name(argc, argv, program.name);
     std::vector<std::string> files;
     std::string unknown;
     bool help = false;

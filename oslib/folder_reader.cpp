@@ -44,8 +44,7 @@ const dirent* FolderReader::next() {
             return nullptr;
         }
         const std::string_view name(entry->d_name);
-        if (name == "." || name == ".." ||
-            (hidden_ == HiddenNames::skipped && name.starts_with('.'))) {
+        if (name == "." || name == ".." || (hidden_ == HiddenNames::skipped && is_hidden(name))) {
             continue;
         }
         return entry;
@@ -70,7 +69,7 @@ bool FolderReader::is_regular_file(const dirent& entry) const {
 int matching_files(const std::string& folder, std::string_view pattern, HiddenNames hidden,
                    std::vector<CaseFreeName>& found) {
     found.clear();
-    FolderReader reader(folder, pattern.starts_with('.') ? HiddenNames::included : hidden);
+    FolderReader reader(folder, is_hidden(pattern) ? HiddenNames::included : hidden);
     const NamePattern matching(pattern);
     while (const dirent* entry = reader.next()) {
         CaseFreeName name(entry->d_name);

@@ -10,8 +10,11 @@
 namespace oslib {
 
 // Names that begin with a dot are hidden, as a shell's "*" treats them: a reading skips them
-// unless it is asked for them.
+// unless it is asked for them, and so does the open-file dialog until it is asked to show them.
 enum class HiddenNames { skipped, included };
+inline bool is_hidden(std::string_view name) {
+    return name.starts_with('.');
+}
 
 // One reading of a folder, entry by entry in the folder's own order, "." and ".." left out.
 class FolderReader {

@@ -5,10 +5,10 @@
 #include "imagelib/failure.h"
 #include "imagelib/file_patterns.h"
 #include "oslib/error_texts.h"
+#include "oslib/started_name.h"
 
 #include <algorithm>
 #include <clocale>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -86,19 +86,6 @@ std::optional<Problem> problem_in(const std::string& file, const std::function<v
     }
 }
 
-// The converter named as the command line started it.
-ConverterInfo as_started(const ConverterInfo& declared, int argc, char** argv) {
-    ConverterInfo info = declared;
-    if (argc > 0 && argv[0] != nullptr) {
-        const char* slash = std::strrchr(argv[0], '/');
-        const char* name = slash != nullptr ? slash + 1 : argv[0];
-        if (*name != '\0') {
-            info.name = name;
-        }
-    }
-    return info;
-}
-
 // Parses the command line and handles --help, --version and usage errors; returns the file
 // arguments, or the status to exit with.
 std::variant<std::vector<std::string>, int> prepare(const ConverterInfo& info, int argc,
@@ -161,7 +148,8 @@ std::optional<Problem> convert(const Conversion& conversion, const std::filesyst
 
 int run_source_target(const ConverterInfo& declared, int argc, char** argv,
                       const Conversion& conversion) {
-    const ConverterInfo info = as_started(declared, argc, argv);
+    ConverterInfo info = declared;
+    info.name = oslib::started_name(argc, argv, declared.name);
     auto prepared = prepare(info, argc, argv, nullptr, 2);
     if (const int* status = std::get_if<int>(&prepared)) {
         return *status;
@@ -181,7 +169,8 @@ int run_source_target(const ConverterInfo& declared, int argc, char** argv,
 
 int run_per_file(const ConverterInfo& declared, int argc, char** argv, const std::string& extension,
                  const Conversion& conversion, const OptionReader& read_option) {
-    const ConverterInfo info = as_started(declared, argc, argv);
+    ConverterInfo info = declared;
+    info.name = oslib::started_name(argc, argv, declared.name);
     auto prepared = prepare(info, argc, argv, read_option, 0);
     if (const int* status = std::get_if<int>(&prepared)) {
         return *status;

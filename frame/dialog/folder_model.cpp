@@ -2,6 +2,7 @@
 
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
+#include "oslib/folder_reader.h"
 #include "oslib/name_pattern.h"
 
 #include <QCollator>
@@ -134,10 +135,10 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
                 if (reading->stopped) {
                     return false;
                 }
-                if (!showHidden && entry.name.startsWith(QLatin1Char('.'))) {
+                oslib::CaseFreeName name(paths::encodeName(entry.name).toStdString());
+                if (!showHidden && oslib::is_hidden(name.name)) {
                     continue;
                 }
-                oslib::CaseFreeName name(paths::encodeName(entry.name).toStdString());
                 if (!entry.folder) {
                     if (std::none_of(matching.cbegin(), matching.cend(),
                                      [&name](const oslib::NamePattern& pattern) {
