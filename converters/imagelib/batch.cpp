@@ -1,7 +1,9 @@
 #include "imagelib/batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <sched.h>
 #include <thread>
@@ -88,6 +90,47 @@ void run_batch(std::size_t count, const std::function<void(std::size_t)>& work,
         queue.wait_until_done(item);
         finish(item);
         queue.mark_finished(item);
+    }
+}
+
+void run_parts(std::size_t count, const std::function<void(std::size_t)>& work,
+               const std::function<void(std::size_t)>& finish) {
+    std::vector<std::exception_ptr> failures(count);
+    // Whether each part's work was done: a part taken after a failure is left undone.
+    std::vector<char> worked(count, 0);
+    std::atomic<bool> failed{false};
+    bool finishing = true;
+    run_batch(
+        count,
+        [&](std::size_t part) {
+            if (failed.load(std::memory_order_relaxed)) {
+                return;
+            }
+            try {
+                work(part);
+                worked[part] = 1;
+            } catch (...) {
+                failures[part] = std::current_exception();
+                failed.store(true, std::memory_order_relaxed);
+            }
+        },
+        [&](std::size_t part) {
+            finishing = finishing && worked[part] != 0;
+            if (!finishing) {
+                return;
+            }
+            try {
+                finish(part);
+            } catch (...) {
+                failures[part] = std::current_exception();
+                finishing = false;
+                failed.store(true, std::memory_order_relaxed);
+            }
+        });
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
     }
 }
 

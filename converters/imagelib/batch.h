@@ -12,6 +12,12 @@ namespace imagelib {
 void run_batch(std::size_t count, const std::function<void(std::size_t)>& work,
                const std::function<void(std::size_t)>& finish);
 
+// Runs the parts of one piece of work as run_batch runs items. Once the work or the finish of a
+// part throws, the later parts are left undone, unfinished, and the exception of the earliest
+// part is thrown again here once every thread is done.
+void run_parts(std::size_t count, const std::function<void(std::size_t)>& work,
+               const std::function<void(std::size_t)>& finish);
+
 // The number of cores this process may run on.
 unsigned usable_cores();
 

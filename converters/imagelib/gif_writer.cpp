@@ -1,6 +1,7 @@
 #include "imagelib/gif_writer.h"
 
 #include "imagelib/failure.h"
+#include "imagelib/lzw_encoder.h"
 #include "oslib/error_texts.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <gif_lib.h>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace imagelib {
 
@@ -106,14 +106,32 @@ void write_gif(const IndexedPicture& picture, std::FILE* output) {
     }
     encoder.check(
         EGifPutImageDesc(encoder.get(), 0, 0, picture.width, picture.height, false, nullptr));
-    // giflib masks the pixels it is given in place, so each row goes through a copy.
-    std::vector<GifPixelType> row(static_cast<std::size_t>(picture.width));
-    for (int y = 0; y < picture.height; ++y) {
-        const std::uint8_t* source =
-            picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
-        std::copy(source, source + picture.width, row.begin());
-        encoder.check(EGifPutLine(encoder.get(), row.data(), picture.width));
+    // giflib writes the minimum code size, from the colour map; the codes are made here, on
+    // every core, and handed to giflib in sub-blocks of at most 255 bytes, each after its length.
+    std::array<GifByteType, 256> block{};
+    std::size_t filled = 0;
+    const auto write_block = [&] {
+        block[0] = static_cast<GifByteType>(filled);
+        encoder.check(EGifPutCodeNext(encoder.get(), block.data()));
+        filled = 0;
+    };
+    compress_lzw(picture.pixels, std::max(colour_map->BitsPerPixel, 2),
+                 [&](std::span<const std::uint8_t> codes) {
+                     while (!codes.empty()) {
+                         const std::size_t taken =
+                             std::min(codes.size(), block.size() - 1 - filled);
+                         std::copy_n(codes.begin(), taken, block.begin() + 1 + filled);
+                         filled += taken;
+                         codes = codes.subspan(taken);
+                         if (filled == block.size() - 1) {
+                             write_block();
+                         }
+                     }
+                 });
+    if (filled > 0) {
+        write_block();
     }
+    encoder.check(EGifPutCodeNext(encoder.get(), nullptr));
     encoder.close();
 }
 

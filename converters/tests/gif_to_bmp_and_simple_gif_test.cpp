@@ -143,6 +143,53 @@ QImage load(const std::filesystem::path& path) {
     return QImage(QString::fromStdString(path.string()));
 }
 
+// Pictures of over a million pixels, whose codes are made in stretches on several cores and
+// joined: noise fills the string table over and over, a flat picture makes the longest strings.
+struct LargePictureCase {
+    const char* name;
+    int colours;
+    std::uint8_t (*pixel)(int x, int y, std::uint32_t noise);
+};
+
+class LargePicture : public testing::TestWithParam<LargePictureCase> {};
+
+TEST_P(LargePicture, SimplgifKeepsEveryPixel) {
+    constexpr int width = 1100;
+    constexpr int height = 1000;
+    const LargePictureCase& test = GetParam();
+    GifFrame frame{0, 0, width, height, false, {}, -1, {}};
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245U + 12345U;
+            frame.pixels.push_back(
+                static_cast<std::uint8_t>(test.pixel(x, y, noise >> 16) % test.colours));
+        }
+    }
+    const GifFixture gif = single(width, height, frame, test.colours);
+    TemporaryFolder folder;
+    write_gif(gif, folder / "source.gif");
+    const RunResult result = run(SIMPLGIF, {"source.gif", "simple.gif"}, folder.path());
+    ASSERT_EQ(result.status, 0) << result.errors;
+    expect_same_pixels(expected_first_frame(gif), load(folder / "simple.gif"));
+    EXPECT_EQ(structure_of(folder / "simple.gif").images, 1); // giflib decodes it too
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LargePicture,
+    testing::Values(
+        LargePictureCase{"noise_2_colours", 2,
+                         [](int, int, std::uint32_t noise) { return std::uint8_t(noise); }},
+        LargePictureCase{"noise_256_colours", 256,
+                         [](int, int, std::uint32_t noise) { return std::uint8_t(noise); }},
+        LargePictureCase{"stripes_16_colours", 16,
+                         [](int x, int y, std::uint32_t) { return std::uint8_t(x / 7 + y); }},
+        LargePictureCase{"flat_256_colours", 256,
+                         [](int x, int y, std::uint32_t) {
+                             return std::uint8_t(x == 500 && y == 500 ? 1 : 0);
+                         }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // A 40 x 40 screen whose 16 x 16 frame at 8,8 uses each of its 256 dark colours once, without
 // transparency, over a screen whose background index is 5: no index is left for "nothing".
 std::string full_palette_gif(const TemporaryFolder& folder, GifFixture& gif) {
