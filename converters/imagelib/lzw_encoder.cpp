@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace imagelib {
@@ -17,71 +17,66 @@ constexpr std::uint32_t code_limit = 4095;
 // Each stretch starts with an empty table, and takes as long to compress as any other.
 constexpr std::size_t stretch_pixels = std::size_t{1} << 20;
 
-// Codes packed from the lowest bit of each byte, as GIF wants them.
+// Codes packed from the lowest bit of each byte, as GIF wants them, into room made beforehand.
 class BitPacker {
 public:
+    BitPacker() = default;
+    // Room for `codes` codes of at most 12 bits.
+    explicit BitPacker(std::size_t codes)
+        : room_(std::make_unique_for_overwrite<std::uint8_t[]>(codes * 3 / 2 + 8)) {}
+
     void put(std::uint32_t code, int width) {
         pending_ |= std::uint64_t{code} << pending_bits_;
         pending_bits_ += width;
         if (pending_bits_ >= 32) {
             const auto word = static_cast<std::uint32_t>(pending_);
-            const std::size_t end = bytes_.size();
-            bytes_.resize(end + 4);
             for (std::size_t byte = 0; byte < 4; ++byte) {
-                bytes_[end + byte] = static_cast<std::uint8_t>(word >> (8 * byte));
+                room_[size_ + byte] = static_cast<std::uint8_t>(word >> (8 * byte));
             }
+            size_ += 4;
             pending_ >>= 32;
             pending_bits_ -= 32;
         }
     }
 
-    // Appends the bits another packer holds, once it is closed.
+    // Appends the bits another packer holds.
     void append(const BitPacker& other) {
-        const std::size_t whole_words = other.bytes_.size() / 4;
+        const std::size_t whole_words = other.size_ / 4;
         for (std::size_t word = 0; word < whole_words; ++word) {
             std::uint32_t bits = 0;
             for (std::size_t byte = 0; byte < 4; ++byte) {
-                bits |= std::uint32_t{other.bytes_[4 * word + byte]} << (8 * byte);
+                bits |= std::uint32_t{other.room_[4 * word + byte]} << (8 * byte);
             }
             put(bits, 32);
-        }
-        for (std::size_t byte = 4 * whole_words; byte < other.bytes_.size(); ++byte) {
-            put(other.bytes_[byte], 8);
         }
         put(static_cast<std::uint32_t>(other.pending_), other.pending_bits_);
     }
 
     // Hands the whole bytes made so far to `output`, and forgets them.
     void hand_over(const std::function<void(std::span<const std::uint8_t>)>& output) {
-        flush_whole_bytes();
-        output(bytes_);
-        bytes_.clear();
+        for (; pending_bits_ >= 8; pending_bits_ -= 8, pending_ >>= 8) {
+            room_[size_++] = static_cast<std::uint8_t>(pending_);
+        }
+        output({room_.get(), size_});
+        size_ = 0;
     }
 
     // Pads the last byte with zero bits.
-    void pad_last_byte() {
-        flush_whole_bytes();
-        if (pending_bits_ > 0) {
-            bytes_.push_back(static_cast<std::uint8_t>(pending_));
-            pending_ = 0;
-            pending_bits_ = 0;
-        }
-    }
-
-    void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    void pad_last_byte() { pending_bits_ = (pending_bits_ + 7) / 8 * 8; }
 
 private:
-    void flush_whole_bytes() {
-        for (; pending_bits_ >= 8; pending_bits_ -= 8, pending_ >>= 8) {
-            bytes_.push_back(static_cast<std::uint8_t>(pending_));
-        }
-    }
-
-    std::vector<std::uint8_t> bytes_;
-    // Bits not yet in `bytes_`: always fewer than 32 between calls.
+    std::unique_ptr<std::uint8_t[]> room_;
+    std::size_t size_ = 0;
+    // Bits not yet in `room_`: always fewer than 32 between calls.
     std::uint64_t pending_ = 0;
     int pending_bits_ = 0;
 };
+
+// The most codes a stretch of pixels can take: one a pixel, and a clear code each time the
+// table is full, which takes more than 3,800 codes.
+std::size_t most_codes(std::size_t pixels) {
+    return pixels + pixels / 1024 + 1;
+}
 
 // A stretch of pixels compressed from an empty table, without the clear code that opens it, and
 // the code width in force at its end, for the code that follows it.
@@ -92,7 +87,7 @@ struct Stretch {
 
 // The string table of an encoder: strings are keys (the code of a string less its last pixel,
 // then that pixel), found in an open-addressed hash table each of whose slots holds a key and its
-// code. The table is never more than a quarter full.
+// code. The table is never more than half full.
 class StringTable {
 public:
     static constexpr std::uint32_t not_found = ~std::uint32_t{0};
@@ -121,7 +116,7 @@ public:
 private:
     static constexpr int code_bits = 12;
     static constexpr std::uint32_t code_mask = (1U << code_bits) - 1;
-    static constexpr int slot_bits = 14;
+    static constexpr int slot_bits = 13;
     static constexpr std::uint32_t slot_count = 1U << slot_bits;
     // No key is all ones: its string would extend code 4095, which is never given.
     static constexpr std::uint32_t empty = ~std::uint32_t{0};
@@ -136,7 +131,7 @@ public:
         : code_size_(code_size), clear_code_(1U << code_size), pixel_mask_(clear_code_ - 1) {}
 
     Stretch compress(std::span<const std::uint8_t> pixels) {
-        stretch_.codes.reserve(pixels.size() * 3 / 2 + 16);
+        stretch_.codes = BitPacker(most_codes(pixels.size()));
         start_table();
         std::uint32_t string = pixels[0] & pixel_mask_;
         for (const std::uint8_t byte : pixels.subspan(1)) {
@@ -192,7 +187,8 @@ void compress_lzw(std::span<const std::uint8_t> pixels, int code_size,
     const std::uint32_t clear_code = 1U << code_size;
     const std::size_t count = (pixels.size() + stretch_pixels - 1) / stretch_pixels;
     std::vector<Stretch> stretches(count);
-    BitPacker stream;
+    // Room for a stretch, the clear code before it and the end code.
+    BitPacker stream(most_codes(std::min(pixels.size(), stretch_pixels)) + 2);
     // The first clear code is read at the starting width, each later one at the width that the
     // stretch before it ends with.
     int width = code_size + 1;
