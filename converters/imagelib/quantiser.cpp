@@ -1,11 +1,14 @@
 #include "imagelib/quantiser.h"
 
+#include "imagelib/colour_histogram.h"
 #include "imagelib/exact_palette.h"
 #include "imagelib/failure.h"
 #include "imagelib/palette_dither.h"
 
 #include <libimagequant.h>
+#include <malloc.h>
 #include <memory>
+#include <vector>
 
 namespace imagelib {
 
@@ -14,16 +17,23 @@ namespace {
 struct AttributesDeleter {
     void operator()(liq_attr* attributes) const { liq_attr_destroy(attributes); }
 };
-struct ImageDeleter {
-    void operator()(liq_image* image) const { liq_image_destroy(image); }
+struct HistogramDeleter {
+    void operator()(liq_histogram* histogram) const { liq_histogram_destroy(histogram); }
 };
 struct ResultDeleter {
     void operator()(liq_result* result) const { liq_result_destroy(result); }
 };
 
-// Speed 1 (slowest) to 10: the fastest setting still gives a closer picture than the usual
-// tools' 256-colour reduction (see bench/README.md), in a fraction of the default's time.
-constexpr int quantiser_speed = 10;
+// Speed 1 (slowest) to 10, for a histogram of cells (colour_histogram.h): 6 gives a closer
+// palette than the faster settings on every kind of picture tried (see bench/README.md), in
+// about as much time as the pixels take to count.
+constexpr int quantiser_speed = 6;
+
+// libimagequant runs its loops on OpenMP threads (libgomp), which spin on a core while they wait
+// for the next loop: over the many short loops of a palette search that costs more core time
+// than the loops save. They run on the calling thread alone once it asks for one thread; the
+// OpenMP runtime's own header is left out, since the function is all that is needed of it.
+extern "C" void omp_set_num_threads(int threads);
 
 void check(liq_error error) {
     if (error == LIQ_OUT_OF_MEMORY) {
@@ -32,17 +42,6 @@ void check(liq_error error) {
     if (error != LIQ_OK) {
         throw Failure("réduction des couleurs impossible (erreur libimagequant " +
                       std::to_string(static_cast<int>(error)) + ")");
-    }
-}
-
-// Gives libimagequant one row as RGBA, made from the three-byte pixels when it asks: the
-// picture is never held twice.
-extern "C" void rgba_row(liq_color row[], int y, int width, void* user_data) {
-    const auto& picture = *static_cast<const RgbPicture*>(user_data);
-    const std::uint8_t* pixel =
-        picture.pixels.data() + static_cast<std::size_t>(y) * picture.width * 3;
-    for (int x = 0; x < width; ++x, pixel += 3) {
-        row[x] = {pixel[0], pixel[1], pixel[2], 255};
     }
 }
 
@@ -57,15 +56,24 @@ IndexedPicture quantise(RgbPicture&& picture) {
     if (!attributes) {
         throw Failure("mémoire insuffisante");
     }
+    omp_set_num_threads(1);
     check(liq_set_max_colors(attributes.get(), 256));
     check(liq_set_speed(attributes.get(), quantiser_speed));
-    std::unique_ptr<liq_image, ImageDeleter> image(liq_image_create_custom(
-        attributes.get(), rgba_row, &picture, picture.width, picture.height, 0));
-    if (!image) {
-        throw Failure("réduction des couleurs impossible");
+    std::unique_ptr<liq_histogram, HistogramDeleter> histogram(
+        liq_histogram_create(attributes.get()));
+    if (!histogram) {
+        throw Failure("mémoire insuffisante");
     }
+    std::vector<liq_histogram_entry> entries;
+    for (const ColourCount& counted : colour_histogram(picture)) {
+        const Rgb& colour = counted.colour;
+        entries.push_back({{colour.red, colour.green, colour.blue, 255}, counted.count});
+    }
+    check(liq_histogram_add_colors(histogram.get(), attributes.get(), entries.data(),
+                                   static_cast<int>(entries.size()), 0));
+    entries = {};
     liq_result* raw_result = nullptr;
-    check(liq_image_quantize(image.get(), attributes.get(), &raw_result));
+    check(liq_histogram_quantize(histogram.get(), attributes.get(), &raw_result));
     std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
 
     // libimagequant chooses the palette; the pixels are diffused onto it here, which takes a
@@ -78,10 +86,12 @@ IndexedPicture quantise(RgbPicture&& picture) {
         indexed.palette[index] = {colour.r, colour.g, colour.b};
     }
     const double palette_mse = liq_get_quantization_error(result.get());
-    // Nothing of libimagequant's is held while the pixels are diffused.
-    image.reset();
+    // Nothing of libimagequant's is held while the pixels are diffused, and the memory it freed
+    // goes back to the system rather than staying with the process beside the indexed picture.
+    histogram.reset();
     result.reset();
     attributes.reset();
+    malloc_trim(0);
     dither_to_palette(picture, indexed, palette_mse);
     picture.pixels = {};
     return indexed;
