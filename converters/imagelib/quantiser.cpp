@@ -49,7 +49,7 @@ void check(liq_error error) {
 
 IndexedPicture quantise(RgbPicture&& picture) {
     if (std::optional<IndexedPicture> exact = exact_palette(picture)) {
-        picture.pixels = {};
+        picture.pixels = PixelBytes{};
         return std::move(*exact);
     }
     std::unique_ptr<liq_attr, AttributesDeleter> attributes(liq_attr_create());
@@ -93,7 +93,7 @@ IndexedPicture quantise(RgbPicture&& picture) {
     attributes.reset();
     malloc_trim(0);
     dither_to_palette(picture, indexed, palette_mse);
-    picture.pixels = {};
+    picture.pixels = PixelBytes{};
     return indexed;
 }
 
