@@ -1,0 +1,149 @@
+#include "imagelib/nearest_colour.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+#include <string>
+
+namespace converters_test {
+namespace {
+
+using imagelib::NearestColour;
+using imagelib::Rgb;
+
+struct PaletteCase {
+    const char* name;
+    std::array<Rgb, 256> palette;
+    int colour_count;
+};
+
+void PrintTo(const PaletteCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+// The answer by comparing with every entry: the nearest, the lowest index among equals.
+std::size_t nearest_by_every_entry(const PaletteCase& test, int red, int green, int blue) {
+    std::size_t best = 0;
+    int best_distance = -1;
+    for (std::size_t index = 0; index < static_cast<std::size_t>(std::max(test.colour_count, 1));
+         ++index) {
+        const Rgb& entry = test.palette[index];
+        const int distance = (red - entry.red) * (red - entry.red) +
+                             (green - entry.green) * (green - entry.green) +
+                             (blue - entry.blue) * (blue - entry.blue);
+        if (best_distance < 0 || distance < best_distance) {
+            best = index;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+Rgb random_colour(std::mt19937& random, int lowest, int highest) {
+    std::uniform_int_distribution<int> level(lowest, highest);
+    return {static_cast<std::uint8_t>(level(random)), static_cast<std::uint8_t>(level(random)),
+            static_cast<std::uint8_t>(level(random))};
+}
+
+PaletteCase random_palette() {
+    PaletteCase test{"random", {}, 256};
+    std::mt19937 random(21);
+    std::generate(test.palette.begin(), test.palette.end(),
+                  [&] { return random_colour(random, 0, 255); });
+    return test;
+}
+
+// Entries 32 levels apart, so that the colours halfway between them (at 16 k + 7, where the
+// search's cells are cut) are as near to two, four or eight entries; then copies of the first
+// ones, which must never be chosen.
+PaletteCase lattice_palette() {
+    PaletteCase test{"lattice_with_ties", {}, 256};
+    std::size_t index = 0;
+    for (int red = 7; red < 192; red += 32) {
+        for (int green = 7; green < 192; green += 32) {
+            for (int blue = 7; blue < 192; blue += 32) {
+                test.palette[index++] = {static_cast<std::uint8_t>(red),
+                                         static_cast<std::uint8_t>(green),
+                                         static_cast<std::uint8_t>(blue)};
+            }
+        }
+    }
+    for (std::size_t copy = 0; index < 256; ++copy) {
+        test.palette[index++] = test.palette[copy];
+    }
+    return test;
+}
+
+// Every entry in one small cube: the cells around it list many candidates.
+PaletteCase cluster_palette() {
+    PaletteCase test{"cluster", {}, 256};
+    std::mt19937 random(5);
+    std::generate(test.palette.begin(), test.palette.end(),
+                  [&] { return random_colour(random, 100, 119); });
+    return test;
+}
+
+// Two colours in use; the unused entries are nearer to most colours and must be ignored.
+PaletteCase black_and_white() {
+    PaletteCase test{"black_and_white", {}, 2};
+    std::mt19937 random(8);
+    std::generate(test.palette.begin(), test.palette.end(),
+                  [&] { return random_colour(random, 0, 255); });
+    test.palette[0] = {0, 0, 0};
+    test.palette[1] = {255, 255, 255};
+    return test;
+}
+
+PaletteCase greys() {
+    PaletteCase test{"greys", {}, 256};
+    for (std::size_t index = 0; index < 256; ++index) {
+        const auto level = static_cast<std::uint8_t>(index);
+        test.palette[index] = {level, level, level};
+    }
+    return test;
+}
+
+PaletteCase one_colour() {
+    PaletteCase test{"one_colour", {}, 1};
+    test.palette.fill({200, 10, 10});
+    test.palette[0] = {30, 60, 90};
+    return test;
+}
+
+PaletteCase same_colour_everywhere() {
+    PaletteCase test{"same_colour_everywhere", {}, 256};
+    test.palette.fill({128, 128, 128});
+    return test;
+}
+
+class NearestColourSearch : public testing::TestWithParam<PaletteCase> {};
+
+// Colours at the edges and in the middle of every cell of the search, in every channel.
+TEST_P(NearestColourSearch, FindsTheNearestEntryOfLowestIndex) {
+    const PaletteCase& test = GetParam();
+    NearestColour search(test.palette, test.colour_count);
+    std::vector<int> levels;
+    for (int start = 0; start < 256; start += 16) {
+        levels.insert(levels.end(), {start, start + 7, start + 15});
+    }
+    for (const int red : levels) {
+        for (const int green : levels) {
+            for (const int blue : levels) {
+                const std::size_t expected = nearest_by_every_entry(test, red, green, blue);
+                const NearestColour::Entry found = search(red, green, blue);
+                ASSERT_EQ(found.index, expected) << red << "," << green << "," << blue;
+                ASSERT_EQ((Rgb{found.red, found.green, found.blue}), test.palette[expected]);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, NearestColourSearch,
+                         testing::Values(random_palette(), lattice_palette(), cluster_palette(),
+                                         black_and_white(), greys(), one_colour(),
+                                         same_colour_everywhere()),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+} // namespace
+} // namespace converters_test
