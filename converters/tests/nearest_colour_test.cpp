@@ -40,23 +40,20 @@ std::size_t nearest_by_every_entry(const PaletteCase& test, int red, int green, 
     return best;
 }
 
-Rgb random_colour(std::mt19937& random, int lowest, int highest) {
-    std::uniform_int_distribution<int> level(lowest, highest);
-    return {static_cast<std::uint8_t>(level(random)), static_cast<std::uint8_t>(level(random)),
-            static_cast<std::uint8_t>(level(random))};
-}
-
-PaletteCase random_palette() {
-    PaletteCase test{"random", {}, 256};
+// 256 entries of random levels from `lowest` to `highest`, of which `colour_count` are in use.
+PaletteCase random_palette(const char* name, int lowest, int highest, int colour_count) {
+    PaletteCase test{name, {}, colour_count};
     std::mt19937 random(21);
-    std::generate(test.palette.begin(), test.palette.end(),
-                  [&] { return random_colour(random, 0, 255); });
+    std::uniform_int_distribution<int> level(lowest, highest);
+    for (Rgb& entry : test.palette) {
+        entry = {static_cast<std::uint8_t>(level(random)), static_cast<std::uint8_t>(level(random)),
+                 static_cast<std::uint8_t>(level(random))};
+    }
     return test;
 }
 
-// Entries 32 levels apart, so that the colours halfway between them (at 16 k + 7, where the
-// search's cells are cut) are as near to two, four or eight entries; then copies of the first
-// ones, which must never be chosen.
+// Entries 32 levels apart, so that the colours tried halfway between them (at 16 k + 7) are as
+// near to two, four or eight entries; then copies of the first ones, which must never be chosen.
 PaletteCase lattice_palette() {
     PaletteCase test{"lattice_with_ties", {}, 256};
     std::size_t index = 0;
@@ -75,21 +72,9 @@ PaletteCase lattice_palette() {
     return test;
 }
 
-// Every entry in one small cube: the cells around it list many candidates.
-PaletteCase cluster_palette() {
-    PaletteCase test{"cluster", {}, 256};
-    std::mt19937 random(5);
-    std::generate(test.palette.begin(), test.palette.end(),
-                  [&] { return random_colour(random, 100, 119); });
-    return test;
-}
-
 // Two colours in use; the unused entries are nearer to most colours and must be ignored.
 PaletteCase black_and_white() {
-    PaletteCase test{"black_and_white", {}, 2};
-    std::mt19937 random(8);
-    std::generate(test.palette.begin(), test.palette.end(),
-                  [&] { return random_colour(random, 0, 255); });
+    PaletteCase test = random_palette("black_and_white", 0, 255, 2);
     test.palette[0] = {0, 0, 0};
     test.palette[1] = {255, 255, 255};
     return test;
@@ -140,7 +125,10 @@ TEST_P(NearestColourSearch, FindsTheNearestEntryOfLowestIndex) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, NearestColourSearch,
-                         testing::Values(random_palette(), lattice_palette(), cluster_palette(),
+                         testing::Values(random_palette("random", 0, 255, 256), lattice_palette(),
+                                         // In one small cube: the cells around it list many
+                                         // candidates.
+                                         random_palette("cluster", 100, 119, 256),
                                          black_and_white(), greys(), one_colour(),
                                          same_colour_everywhere()),
                          [](const auto& test) { return std::string(test.param.name); });
