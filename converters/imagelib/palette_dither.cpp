@@ -61,13 +61,11 @@ struct RowCursor {
         const std::int32_t sixteenths = error[c] >> 4;
         length += sixteenths * sixteenths;
     });
-    // In 256ths: a factor rather than a choice between products, so that no branch depends on
-    // the pixels.
-    const std::int32_t kept = length < smallest ? 0 : length > largest ? 205 : 256;
     std::array<std::int32_t, 3> wanted{};
     each_channel([&](int c) {
-        wanted[c] =
-            std::clamp((std::int32_t{at.pixel[c]} << 8) + ((error[c] * kept) >> 8), 0, 255 << 8);
+        std::int32_t kept = length > largest ? (error[c] * 205) >> 8 : error[c];
+        kept = length < smallest ? 0 : kept;
+        wanted[c] = std::clamp((std::int32_t{at.pixel[c]} << 8) + kept, 0, 255 << 8);
     });
     const NearestColour::Entry chosen =
         nearest((wanted[0] + 128) >> 8, (wanted[1] + 128) >> 8, (wanted[2] + 128) >> 8);
