@@ -37,8 +37,8 @@ struct RowCursor {
     std::uint8_t* index;
     const std::int16_t* inherited;
     std::int16_t* below;
-    // The error handed to the next pixel of the row, kept apart from what the row above handed
-    // down so that it stays out of memory.
+    // What the previous pixel of the row left, of which this one takes seven sixteenths; kept
+    // apart from what the row above handed down so that it stays out of memory.
     std::array<std::int32_t, 3> carried;
 };
 
@@ -49,15 +49,18 @@ struct RowCursor {
 // shrunk when its squared length goes beyond what the palette's own closeness explains
 // (`largest`, in sixteenths of a level, squared), and dropped when too small to see, which keeps
 // flat areas flat. Errors are whole numbers: in 128ths of a level in the rows (never beyond 144
-// levels: nine sixteenths of the largest), in 4096ths as handed on along the row and in 256ths
-// once inherited.
+// levels: nine sixteenths of the largest), and in 256ths as left along the row and once
+// inherited.
 [[gnu::always_inline]] inline void diffuse_pixel(RowCursor& at, NearestColour& nearest,
                                                  std::int32_t largest) {
     constexpr std::int32_t smallest = 2 * 256;
     std::array<std::int32_t, 3> error{};
     std::int32_t length = 0;
     each_channel([&](int c) {
-        error[c] = ((at.inherited[c] * 32 + at.carried[c]) * 15) >> 8;
+        // Fifteen sixteenths of the row above's share (in 128ths) and of seven sixteenths of the
+        // previous pixel's (in 256ths): ((inherited x 32 + carried x 7) x 15) / 256, multiplied
+        // out.
+        error[c] = (at.inherited[c] * 480 + at.carried[c] * 105) >> 8;
         const std::int32_t sixteenths = error[c] >> 4;
         length += sixteenths * sixteenths;
     });
@@ -72,13 +75,12 @@ struct RowCursor {
     *at.index = chosen.index;
     const std::array<std::int32_t, 3> got{chosen.red, chosen.green, chosen.blue};
     each_channel([&](int c) {
-        // What the chosen colour leaves, in 256ths of a level; a sixteenth of it in 256ths is
-        // the same number in 4096ths.
+        // What the chosen colour leaves, in 256ths of a level.
         const std::int32_t left = wanted[c] - got[c] * 256;
         const auto add_below = [&](std::ptrdiff_t cell, std::int32_t sixteenths) {
             at.below[cell] = static_cast<std::int16_t>(at.below[cell] + ((left * sixteenths) >> 5));
         };
-        at.carried[c] = left * 7;
+        at.carried[c] = left;
         add_below(-at.ahead + c, 3);
         add_below(c, 5);
         at.below[at.ahead + c] = static_cast<std::int16_t>(left >> 5);
