@@ -30,8 +30,9 @@ public:
         std::uint8_t index;
     };
 
-    // The nearest entry by squared distance, the one of lowest index among equally near ones.
-    // Always inlined, so that the callers' loops keep their state in registers.
+    // The nearest entry to a colour of levels 0 to 255 by squared distance, the one of lowest
+    // index among equally near ones. Always inlined, so that the callers' loops keep their state
+    // in registers.
     [[gnu::always_inline]] Entry operator()(int red, int green, int blue) {
         const std::size_t cell = static_cast<std::size_t>(red >> cell_bits) << 2 * side_bits |
                                  static_cast<std::size_t>(green >> cell_bits) << side_bits |
