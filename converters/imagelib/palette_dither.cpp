@@ -1,136 +1,18 @@
 #include "imagelib/palette_dither.h"
 
 #include "imagelib/batch.h"
+#include "imagelib/nearest_colour.h"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace imagelib {
 
 namespace {
-
-// The nearest palette entry of a colour, for every thread at once. The colours are grouped in
-// cells of 8 x 8 x 8 levels; for each cell met, the entries that can be nearest to some colour
-// of the cell are listed once, and each colour is then compared with those few rather than with
-// the whole palette.
-class NearestColour {
-public:
-    explicit NearestColour(const IndexedPicture& picture)
-        : count_(std::max(picture.colour_count, 1)), cells_(std::size_t{1} << (3 * side_bits)),
-          lists_(std::make_unique_for_overwrite<std::uint8_t[]>(
-              1 + cells_.size() * static_cast<std::size_t>(count_ + 1))) {
-        for (std::size_t index = 0; index < 256; ++index) {
-            const Rgb& colour = picture.palette[index];
-            levels_[0][index] = colour.red;
-            levels_[1][index] = colour.green;
-            levels_[2][index] = colour.blue;
-            entries_[index] = {colour.red, colour.green, colour.blue,
-                               static_cast<std::uint8_t>(index)};
-        }
-    }
-
-    // An entry of the palette: its colour and its index.
-    struct Entry {
-        std::uint8_t red;
-        std::uint8_t green;
-        std::uint8_t blue;
-        std::uint8_t index;
-    };
-
-    // The nearest entry, the one of lowest index among equally near ones.
-    Entry operator()(int red, int green, int blue) {
-        const std::size_t cell = static_cast<std::size_t>(red >> cell_bits) << 2 * side_bits |
-                                 static_cast<std::size_t>(green >> cell_bits) << side_bits |
-                                 static_cast<std::size_t>(blue >> cell_bits);
-        const std::uint32_t listed = cells_[cell].load(std::memory_order_acquire);
-        const std::uint8_t* candidates =
-            listed != unlisted ? lists_.get() + listed : list_candidates(cell);
-        const std::uint8_t* end = candidates + 2 + candidates[0];
-        // The distance and the index in one number, so that the nearest is a plain minimum,
-        // without branches that the pixels' colours would make unpredictable.
-        std::uint32_t best = ~std::uint32_t{0};
-        for (const std::uint8_t* candidate = candidates + 1; candidate != end; ++candidate) {
-            const Entry& entry = entries_[*candidate];
-            const int dr = red - entry.red;
-            const int dg = green - entry.green;
-            const int db = blue - entry.blue;
-            best = std::min(best, static_cast<std::uint32_t>(dr * dr + dg * dg + db * db) << 8 |
-                                      entry.index);
-        }
-        return entries_[best & 255];
-    }
-
-private:
-    static constexpr int cell_bits = 3;
-    static constexpr int side_bits = 8 - cell_bits; // cells a side, as a power of two
-    static constexpr std::size_t side_mask = (std::size_t{1} << side_bits) - 1;
-    static constexpr int cell_width = 1 << cell_bits;
-    // No list starts at 0, so that the cells start unlisted.
-    static constexpr std::uint32_t unlisted = 0;
-
-    // Lists the candidates of a cell: the entries whose nearest colour of the cell is no farther
-    // than some entry's farthest, for no other can be nearest to any colour of the cell. Returns
-    // the list: their number less one (there is always one), then their indices.
-    const std::uint8_t* list_candidates(std::size_t cell) {
-        const std::lock_guard lock(mutex_);
-        if (const std::uint32_t listed = cells_[cell].load(std::memory_order_relaxed);
-            listed != unlisted) {
-            return lists_.get() + listed;
-        }
-        const std::array<int, 3> low{static_cast<int>(cell >> 2 * side_bits << cell_bits),
-                                     static_cast<int>((cell >> side_bits & side_mask) << cell_bits),
-                                     static_cast<int>((cell & side_mask) << cell_bits)};
-        // The squared distances from each entry to the nearest and the farthest colour of the
-        // cell, channel by channel, in loops that the compiler turns into vector instructions.
-        std::array<int, 256> nearest{};
-        std::array<int, 256> farthest{};
-        for (std::size_t channel = 0; channel < 3; ++channel) {
-            const int lowest = low[channel];
-            const int highest = lowest + cell_width - 1;
-            for (std::size_t index = 0; index < 256; ++index) {
-                const int level = levels_[channel][index];
-                const int below = lowest - level;
-                const int above = level - highest;
-                const int inside = below > 0 ? below : above > 0 ? above : 0;
-                const int outside = above > below ? level - lowest : highest - level;
-                nearest[index] += inside * inside;
-                farthest[index] += outside * outside;
-            }
-        }
-        const int bound = *std::min_element(farthest.begin(), farthest.begin() + count_);
-        std::uint8_t* list = lists_.get() + used_;
-        std::uint8_t* next = list + 1;
-        for (std::size_t index = 0; index < static_cast<std::size_t>(count_); ++index) {
-            if (nearest[index] <= bound) {
-                *next++ = static_cast<std::uint8_t>(index);
-            }
-        }
-        // The entry whose farthest colour of the cell is the bound is always listed.
-        list[0] = static_cast<std::uint8_t>(next - list - 2);
-        cells_[cell].store(static_cast<std::uint32_t>(used_), std::memory_order_release);
-        used_ += static_cast<std::size_t>(next - list);
-        return list;
-    }
-
-    int count_;
-    std::array<Entry, 256> entries_{};
-    // The same, channel by channel.
-    std::array<std::array<int, 256>, 3> levels_{};
-    // Where each cell's list starts in `lists_`, or `unlisted`.
-    std::vector<std::atomic<std::uint32_t>> cells_;
-    // Room for every cell's list, of which only the part written takes memory; a list never
-    // moves, so that a thread may read one while another adds to them.
-    std::unique_ptr<std::uint8_t[]> lists_;
-    std::size_t used_ = 1;
-    std::mutex mutex_;
-};
 
 // The picture is diffused in bands of this many rows, each on its own, so that the cores share
 // the work; the bands do not depend on the number of cores, so neither does the result. A band
@@ -155,8 +37,8 @@ struct RowCursor {
     std::uint8_t* index;
     const std::int16_t* inherited;
     std::int16_t* below;
-    // The error handed to the next pixel of the row, kept apart from what the row above handed
-    // down so that it stays out of memory.
+    // What the previous pixel of the row left, of which this one takes seven sixteenths; kept
+    // apart from what the row above handed down so that it stays out of memory.
     std::array<std::int32_t, 3> carried;
 };
 
@@ -167,15 +49,18 @@ struct RowCursor {
 // shrunk when its squared length goes beyond what the palette's own closeness explains
 // (`largest`, in sixteenths of a level, squared), and dropped when too small to see, which keeps
 // flat areas flat. Errors are whole numbers: in 128ths of a level in the rows (never beyond 144
-// levels: nine sixteenths of the largest), in 4096ths as handed on along the row and in 256ths
-// once inherited.
+// levels: nine sixteenths of the largest), and in 256ths as left along the row and once
+// inherited.
 [[gnu::always_inline]] inline void diffuse_pixel(RowCursor& at, NearestColour& nearest,
                                                  std::int32_t largest) {
     constexpr std::int32_t smallest = 2 * 256;
     std::array<std::int32_t, 3> error{};
     std::int32_t length = 0;
     each_channel([&](int c) {
-        error[c] = ((at.inherited[c] * 32 + at.carried[c]) * 15) >> 8;
+        // Fifteen sixteenths of the row above's share (in 128ths) and of seven sixteenths of the
+        // previous pixel's (in 256ths): ((inherited x 32 + carried x 7) x 15) / 256, multiplied
+        // out.
+        error[c] = (at.inherited[c] * 480 + at.carried[c] * 105) >> 8;
         const std::int32_t sixteenths = error[c] >> 4;
         length += sixteenths * sixteenths;
     });
@@ -190,13 +75,12 @@ struct RowCursor {
     *at.index = chosen.index;
     const std::array<std::int32_t, 3> got{chosen.red, chosen.green, chosen.blue};
     each_channel([&](int c) {
-        // What the chosen colour leaves, in 256ths of a level; a sixteenth of it in 256ths is
-        // the same number in 4096ths.
+        // What the chosen colour leaves, in 256ths of a level.
         const std::int32_t left = wanted[c] - got[c] * 256;
         const auto add_below = [&](std::ptrdiff_t cell, std::int32_t sixteenths) {
             at.below[cell] = static_cast<std::int16_t>(at.below[cell] + ((left * sixteenths) >> 5));
         };
-        at.carried[c] = left * 7;
+        at.carried[c] = left;
         add_below(-at.ahead + c, 3);
         add_below(c, 5);
         at.below[at.ahead + c] = static_cast<std::int16_t>(left >> 5);
@@ -307,7 +191,7 @@ void dither_to_palette(const RgbPicture& source, IndexedPicture& target, double 
     target.pixels.resize(static_cast<std::size_t>(source.width) * source.height);
     const auto pairs =
         (static_cast<std::size_t>(source.height) + 2 * band_rows - 1) / (2 * band_rows);
-    NearestColour nearest(target);
+    NearestColour nearest(target.palette, target.colour_count);
     std::vector<std::exception_ptr> failures(pairs);
     run_batch(
         pairs,
