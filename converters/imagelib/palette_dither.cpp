@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -192,22 +191,12 @@ void dither_to_palette(const RgbPicture& source, IndexedPicture& target, double 
     const auto pairs =
         (static_cast<std::size_t>(source.height) + 2 * band_rows - 1) / (2 * band_rows);
     NearestColour nearest(target.palette, target.colour_count);
-    std::vector<std::exception_ptr> failures(pairs);
-    run_batch(
+    run_parts(
         pairs,
         [&](std::size_t pair) {
-            try {
-                diffuse_pair(source, target, palette_mse, nearest, static_cast<int>(pair));
-            } catch (...) {
-                failures[pair] = std::current_exception();
-            }
+            diffuse_pair(source, target, palette_mse, nearest, static_cast<int>(pair));
         },
         [](std::size_t) {});
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
 }
 
 } // namespace imagelib
