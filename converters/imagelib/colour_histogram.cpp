@@ -23,7 +23,7 @@ struct Cell {
     std::array<std::uint32_t, 3> offsets{};
 };
 
-using CellTable = std::vector<Cell>;
+using CellTable = std::vector<Cell, PictureAllocator<Cell>>;
 
 CellTable count_rows(const RgbPicture& picture, int first, int last) {
     CellTable cells(std::size_t{1} << (3 * cell_bits));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imagelib/large_allocation.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,31 @@ struct Area {
     int height = 0;
 };
 
+// The allocator of picture-sized buffers (large_allocation.h).
+template <typename T> struct PictureAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = PictureAllocator<U>; };
+    PictureAllocator() = default;
+    template <typename U> PictureAllocator(const PictureAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) { return static_cast<T*>(allocate_large(count * sizeof(T))); }
+    void deallocate(T* place, std::size_t count) noexcept {
+        release_large(place, count * sizeof(T));
+    }
+};
+
+// One whose containers leave new bytes as they are instead of zeroing them: a large buffer then
+// costs memory only as its rows are written, so that a file which announces a huge picture and
+// fails early is refused at once.
+template <typename T> struct UninitialisedAllocator : PictureAllocator<T> {
+    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() = default;
+    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
 // A picture of at most 256 colours: one byte per pixel, rows top to bottom, no padding.
 // Indices below colour_count are valid; transparent_index is -1 when no pixel is transparent.
 // When drawn_area is set, only that rectangle shows its pixels' colours and the rest of the
@@ -34,7 +61,7 @@ struct Area {
 struct IndexedPicture {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t, PictureAllocator<std::uint8_t>> pixels;
     std::array<Rgb, 256> palette{};
     int colour_count = 0;
     int transparent_index = -1;
@@ -46,19 +73,6 @@ struct IndexedPicture {
     }
 };
 
-// An allocator whose containers leave new bytes as they are instead of zeroing them: a large
-// buffer then costs memory only as its rows are written, so that a file which announces a huge
-// picture and fails early is refused at once.
-template <typename T> struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
-    UninitialisedAllocator() = default;
-    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
-    template <typename U, typename... Arguments>
-    void construct(U* place, Arguments&&... arguments) {
-        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
-    }
-};
 using PixelBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 // An opaque true-colour picture: three bytes per pixel (red, green, blue), rows top to bottom.
