@@ -15,15 +15,16 @@ namespace {
 // codes in use stay within 12 bits.
 constexpr std::uint32_t code_limit = 4095;
 // Each stretch starts with an empty table, and takes as long to compress as any other.
-constexpr std::size_t stretch_pixels = std::size_t{1} << 20;
+constexpr std::size_t stretch_pixels = std::size_t{1} << 18;
+// The joined stream goes out in pieces of this many bytes or so.
+constexpr std::size_t piece_bytes = std::size_t{1} << 16;
 
 // Codes packed from the lowest bit of each byte, as GIF wants them, into room made beforehand.
 class BitPacker {
 public:
     BitPacker() = default;
-    // Room for `codes` codes of at most 12 bits.
-    explicit BitPacker(std::size_t codes)
-        : room_(std::make_unique_for_overwrite<std::uint8_t[]>(codes * 3 / 2 + 8)) {}
+    explicit BitPacker(std::size_t room_bytes)
+        : room_(std::make_unique_for_overwrite<std::uint8_t[]>(room_bytes)) {}
 
     void put(std::uint32_t code, int width) {
         pending_ |= std::uint64_t{code} << pending_bits_;
@@ -39,8 +40,9 @@ public:
         }
     }
 
-    // Appends the bits another packer holds.
-    void append(const BitPacker& other) {
+    // Appends the bits another packer holds, handing them to `output` a piece at a time.
+    void append(const BitPacker& other,
+                const std::function<void(std::span<const std::uint8_t>)>& output) {
         const std::size_t whole_words = other.size_ / 4;
         for (std::size_t word = 0; word < whole_words; ++word) {
             std::uint32_t bits = 0;
@@ -48,6 +50,9 @@ public:
                 bits |= std::uint32_t{other.room_[4 * word + byte]} << (8 * byte);
             }
             put(bits, 32);
+            if (size_ >= piece_bytes) {
+                hand_over(output);
+            }
         }
         put(static_cast<std::uint32_t>(other.pending_), other.pending_bits_);
     }
@@ -72,10 +77,10 @@ private:
     int pending_bits_ = 0;
 };
 
-// The most codes a stretch of pixels can take: one a pixel, and a clear code each time the
-// table is full, which takes more than 3,800 codes.
-std::size_t most_codes(std::size_t pixels) {
-    return pixels + pixels / 1024 + 1;
+// The most bytes a stretch of pixels can take: a code of at most 12 bits a pixel, a clear code
+// each time the table is full (which takes more than 3,800 codes), and a word's slack.
+std::size_t most_bytes(std::size_t pixels) {
+    return (pixels + pixels / 1024 + 1) * 3 / 2 + 8;
 }
 
 // A stretch of pixels compressed from an empty table, without the clear code that opens it, and
@@ -131,7 +136,7 @@ public:
         : code_size_(code_size), clear_code_(1U << code_size), pixel_mask_(clear_code_ - 1) {}
 
     Stretch compress(std::span<const std::uint8_t> pixels) {
-        stretch_.codes = BitPacker(most_codes(pixels.size()));
+        stretch_.codes = BitPacker(most_bytes(pixels.size()));
         start_table();
         std::uint32_t string = pixels[0] & pixel_mask_;
         for (const std::uint8_t byte : pixels.subspan(1)) {
@@ -187,8 +192,8 @@ void compress_lzw(std::span<const std::uint8_t> pixels, int code_size,
     const std::uint32_t clear_code = 1U << code_size;
     const std::size_t count = (pixels.size() + stretch_pixels - 1) / stretch_pixels;
     std::vector<Stretch> stretches(count);
-    // Room for a stretch, the clear code before it and the end code.
-    BitPacker stream(most_codes(std::min(pixels.size(), stretch_pixels)) + 2);
+    // Room for a piece and the few words that may follow it before it goes.
+    BitPacker stream(piece_bytes + 32);
     // The first clear code is read at the starting width, each later one at the width that the
     // stretch before it ends with.
     int width = code_size + 1;
@@ -202,7 +207,7 @@ void compress_lzw(std::span<const std::uint8_t> pixels, int code_size,
         },
         [&](std::size_t part) {
             stream.put(clear_code, width);
-            stream.append(stretches[part].codes);
+            stream.append(stretches[part].codes, output);
             width = stretches[part].final_width;
             stretches[part] = {};
             stream.hand_over(output);
