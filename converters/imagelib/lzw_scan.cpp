@@ -1,5 +1,6 @@
 #include "imagelib/lzw_scan.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,22 +18,43 @@ constexpr int table_size = 1 << max_code_bits;
 // a microsecond each.
 constexpr long long max_empty_clears = 65536;
 
-// The bytes of the data sub-blocks, one at a time, within the allowance.
-class BlockBytes {
+// The bits of the data sub-blocks, lowest first, within the allowance.
+class BlockBits {
 public:
-    BlockBytes(std::FILE* file, long long allowance) : file_(file), allowance_(allowance) {}
+    BlockBits(std::FILE* file, long long allowance) : file_(file), allowance_(allowance) {}
 
-    // The next byte, or nothing with `stop` set to why there is none.
-    std::optional<std::uint8_t> next() {
-        if (position_ == length_ && !read_block()) {
-            return std::nullopt;
+    // Takes the next `width` bits, once the data has them; nothing, with `stop` set to why, when
+    // it has not. The buffer is topped up several bytes at a time, so that most codes find their
+    // bits there; a block is read only once its bytes are wanted.
+    std::optional<std::uint32_t> take(int width) {
+        if (buffered_ < width) {
+            top_up();
+            if (buffered_ < width) {
+                return std::nullopt;
+            }
         }
-        return block_[position_++];
+        const auto bits = static_cast<std::uint32_t>(buffer_ & ((std::uint64_t{1} << width) - 1));
+        buffer_ >>= width;
+        buffered_ -= width;
+        return bits;
     }
     LzwScan stop() const { return stop_; }
 
 private:
+    void top_up() {
+        while (buffered_ <= 56) {
+            if (position_ == length_ && !read_block()) {
+                return;
+            }
+            buffer_ |= std::uint64_t{block_[position_++]} << buffered_;
+            buffered_ += 8;
+        }
+    }
+
     bool read_block() {
+        if (stop_ != LzwScan::decodable) {
+            return false;
+        }
         const int length = std::getc(file_);
         if (length == EOF) {
             stop_ = LzwScan::file_ends;
@@ -62,6 +84,9 @@ private:
     std::array<std::uint8_t, 255> block_{};
     int length_ = 0;
     int position_ = 0;
+    std::uint64_t buffer_ = 0;
+    int buffered_ = 0;
+    // Why the data has no more bytes, once it has none.
     LzwScan stop_ = LzwScan::decodable;
 };
 
@@ -74,30 +99,25 @@ LzwScan scan_lzw_data(std::FILE* file, int minimum_code_size, long long pixels,
     if (minimum_code_size < 0 || minimum_code_size > 8) {
         return LzwScan::decodable; // refused by giflib already
     }
-    BlockBytes bytes(file, allowance);
+    BlockBits bits(file, allowance);
     const int clear_code = 1 << minimum_code_size;
     const int end_code = clear_code + 1;
     int running_code = end_code + 1; // giflib's count: the next code to add, plus two
     int code_bits = minimum_code_size + 1;
     int code_limit = 1 << code_bits;
-    int next_entry = clear_code + 2;                 // the first code not in the table
-    std::array<std::uint16_t, table_size> lengths{}; // the pixels each code in the table gives
-    int last_length = 0;                             // 0: no code since the clear
+    int next_entry = clear_code + 2; // the first code not in the table
+    // The pixels each code in the table gives: one for each literal, whose codes come first, so
+    // that a literal and a string are looked up alike.
+    std::array<std::uint16_t, table_size> lengths{};
+    std::fill_n(lengths.begin(), clear_code, std::uint16_t{1});
+    int last_length = 0; // 0: no code since the clear
     long long empty_clears = 0;
-    std::uint32_t bit_buffer = 0;
-    int buffered_bits = 0;
     while (pixels > 0) {
-        while (buffered_bits < code_bits) {
-            const std::optional<std::uint8_t> byte = bytes.next();
-            if (!byte) {
-                return bytes.stop();
-            }
-            bit_buffer |= static_cast<std::uint32_t>(*byte) << buffered_bits;
-            buffered_bits += 8;
+        const std::optional<std::uint32_t> taken = bits.take(code_bits);
+        if (!taken) {
+            return bits.stop();
         }
-        const int code = static_cast<int>(bit_buffer & ((1u << code_bits) - 1));
-        bit_buffer >>= code_bits;
-        buffered_bits -= code_bits;
+        const int code = static_cast<int>(*taken);
         if (running_code < table_size + 1 && ++running_code > code_limit &&
             code_bits < max_code_bits) {
             code_limit <<= 1;
@@ -118,9 +138,7 @@ LzwScan scan_lzw_data(std::FILE* file, int minimum_code_size, long long pixels,
             continue;
         }
         int length = 0;
-        if (code < clear_code) {
-            length = 1;
-        } else if (code < next_entry) {
+        if (code < next_entry) {
             length = lengths[static_cast<std::size_t>(code)];
         } else if (code == next_entry && last_length > 0) {
             length = last_length + 1; // the string being added, used at once
