@@ -45,7 +45,7 @@ CellTable count_rows(const RgbPicture& picture, int first, int last) {
 
 } // namespace
 
-std::vector<ColourCount> colour_histogram(const RgbPicture& picture) {
+std::vector<liq_histogram_entry> colour_histogram(const RgbPicture& picture) {
     const unsigned parts = std::clamp(usable_cores(), 1U, most_parts);
     std::vector<CellTable> counted(parts);
     CellTable total;
@@ -72,7 +72,7 @@ std::vector<ColourCount> colour_histogram(const RgbPicture& picture) {
             counted[part] = {};
         });
 
-    std::vector<ColourCount> histogram;
+    std::vector<liq_histogram_entry> histogram;
     for (std::size_t index = 0; index < total.size(); ++index) {
         const Cell& cell = total[index];
         if (cell.count == 0) {
@@ -87,7 +87,7 @@ std::vector<ColourCount> colour_histogram(const RgbPicture& picture) {
                 (std::uint64_t{cell.offsets[channel]} + cell.count / 2) / cell.count;
             mean[channel] = static_cast<std::uint8_t>((corner[channel] << dropped_bits) + offset);
         }
-        histogram.push_back({{mean[0], mean[1], mean[2]}, cell.count});
+        histogram.push_back({{mean[0], mean[1], mean[2], 255}, cell.count});
     }
     return histogram;
 }

@@ -64,14 +64,11 @@ IndexedPicture quantise(RgbPicture&& picture) {
     if (!histogram) {
         throw Failure("mémoire insuffisante");
     }
-    std::vector<liq_histogram_entry> entries;
-    for (const ColourCount& counted : colour_histogram(picture)) {
-        const Rgb& colour = counted.colour;
-        entries.push_back({{colour.red, colour.green, colour.blue, 255}, counted.count});
+    {
+        const std::vector<liq_histogram_entry> entries = colour_histogram(picture);
+        check(liq_histogram_add_colors(histogram.get(), attributes.get(), entries.data(),
+                                       static_cast<int>(entries.size()), 0));
     }
-    check(liq_histogram_add_colors(histogram.get(), attributes.get(), entries.data(),
-                                   static_cast<int>(entries.size()), 0));
-    entries = {};
     liq_result* raw_result = nullptr;
     check(liq_histogram_quantize(histogram.get(), attributes.get(), &raw_result));
     std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
