@@ -21,13 +21,6 @@ int read_from_file(GifFileType* gif, GifByteType* buffer, int size) {
                                        static_cast<std::FILE*>(gif->UserData)));
 }
 
-// The most data a frame of this many pixels can need: each pixel coded on its own after two clear
-// codes, all three of at most 12 bits, with the length byte of every 255-byte block, and room for
-// the end of the data. More is refused as soon as it is read.
-long long data_allowance(long long pixels) {
-    return pixels * 36 / 8 * 256 / 255 + 4096;
-}
-
 struct GifCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
@@ -160,7 +153,8 @@ void decode_frame(std::FILE* file, const GifImageDesc& frame, const Placement& p
     const std::size_t width = static_cast<std::size_t>(frame.Width);
     const std::size_t count = width * static_cast<std::size_t>(frame.Height);
     const bool in_place = place.covers_screen && !frame.Interlace;
-    std::vector<std::uint8_t> decoded;
+    // Left unwritten until decoded, so that a frame whose data ends early costs no more memory.
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> decoded;
     if (!in_place) {
         decoded.resize(count);
     }
@@ -171,9 +165,9 @@ void decode_frame(std::FILE* file, const GifImageDesc& frame, const Placement& p
         throw Failure("lecture impossible");
     }
     const int code_size = std::getc(file);
-    switch (
-        decode_lzw(file, code_size, target, count, data_allowance(static_cast<long long>(count)))
-            .stop) {
+    switch (decode_lzw(file, code_size, target, count,
+                       lzw_data_allowance(static_cast<long long>(count)))
+                .stop) {
     case LzwStop::complete:
         break;
     case LzwStop::over_allowance:

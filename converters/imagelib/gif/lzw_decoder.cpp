@@ -131,6 +131,10 @@ inline void copy_string(std::uint8_t* to, const std::uint8_t* from, std::size_t 
 
 } // namespace
 
+long long lzw_data_allowance(long long pixels) {
+    return pixels * 36 / 8 * 256 / 255 + 4096;
+}
+
 // Every string of the table has been written out before, whole, where its code was decoded: an
 // entry is where that was (the string before it and the first pixel of the next), so that a code
 // is one copy from the output, forward, and a clear code only resets a few counters.

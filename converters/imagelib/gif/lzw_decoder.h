@@ -23,6 +23,11 @@ struct LzwResult {
     std::size_t decoded; // pixels written, from the first
 };
 
+// The most data a frame of this many pixels can need: each pixel coded on its own after two clear
+// codes, all three of at most 12 bits, with the length byte of every 255-byte block, and room for
+// the end of the data.
+long long lzw_data_allowance(long long pixels);
+
 // Decodes the data sub-blocks that follow a frame's LZW minimum code size at the file's
 // position into `pixels`, `count` indices in the order of the data; at most `allowance` bytes of
 // sub-blocks (length bytes included) are read. Once the pixels are complete, the rest of the
