@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sys/stat.h>
 #include <variant>
 #include <vector>
 
@@ -144,6 +145,17 @@ std::optional<Problem> convert(const Conversion& conversion, const std::filesyst
     return problem;
 }
 
+// Whether `target` is the file `source` itself, by identity: the same name, another spelling of it,
+// a symbolic link to it or another hard link of it. Replacing it would destroy the source, or
+// make its other name lose the picture.
+bool same_file(const std::filesystem::path& source, const std::filesystem::path& target) {
+    struct stat source_status {};
+    struct stat target_status {};
+    return stat(source.c_str(), &source_status) == 0 && stat(target.c_str(), &target_status) == 0 &&
+           source_status.st_dev == target_status.st_dev &&
+           source_status.st_ino == target_status.st_ino;
+}
+
 } // namespace
 
 int run_source_target(const ConverterInfo& declared, int argc, char** argv,
@@ -155,6 +167,11 @@ int run_source_target(const ConverterInfo& declared, int argc, char** argv,
         return *status;
     }
     const auto& files = std::get<std::vector<std::string>>(prepared);
+    if (same_file(files[0], files[1])) {
+        report_failure(info, files[1],
+                       "la cible est le fichier source lui-même, qui ne sera pas remplacé");
+        return status_failed;
+    }
     std::unique_ptr<AtomicOutput> output;
     std::optional<Problem> problem =
         convert(conversion, files[0], files[1], OutputKind::replaces_target, output);
