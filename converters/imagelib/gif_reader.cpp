@@ -152,7 +152,9 @@ void decode_frame(std::FILE* file, const GifImageDesc& frame, const Placement& p
                   IndexedPicture& picture, std::array<long long, 256>& uses) {
     const std::size_t width = static_cast<std::size_t>(frame.Width);
     const std::size_t count = width * static_cast<std::size_t>(frame.Height);
-    const bool in_place = place.covers_screen && !frame.Interlace;
+    // A frame larger than the screen covers it too, but is clipped to it.
+    const bool in_place = place.covers_screen && !frame.Interlace && frame.Width == picture.width &&
+                          frame.Height == picture.height;
     // Left unwritten until decoded, so that a frame whose data ends early costs no more memory.
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> decoded;
     if (!in_place) {

@@ -44,6 +44,7 @@ std::vector<FirstFrameCase> first_frame_cases() {
          {12, 10, spread_palette(16), {patterned_frame(0, 0, 12, 10, 16), std::move(second)}}},
         {"frame_offset", single(12, 10, patterned_frame(3, 2, 5, 4, 16))},
         {"frame_past_the_edge", single(12, 10, patterned_frame(8, 7, 6, 6, 16))},
+        {"frame_larger_than_the_screen", single(12, 10, patterned_frame(0, 0, 15, 13, 16))},
         {"full_table_with_offset", single(20, 20, patterned_frame(2, 2, 16, 16, 200), 256)},
     };
 }
