@@ -1,4 +1,4 @@
-#include "imagelib/atomic_output.h"
+#include "cli/atomic_output.h"
 
 #include "imagelib/failure.h"
 #include "oslib/error_texts.h"
@@ -15,7 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace imagelib {
+namespace cli {
 
 namespace {
 
@@ -102,7 +102,7 @@ int fill_slot(int slot, const std::string& temporary) {
 }
 
 [[noreturn]] void fail_writing(int error_number) {
-    throw Failure("écriture impossible : " + oslib::describe_error(error_number));
+    throw imagelib::Failure("écriture impossible : " + oslib::describe_error(error_number));
 }
 
 std::filesystem::path numbered_name(const std::filesystem::path& target, int number) {
@@ -200,4 +200,4 @@ std::filesystem::path first_free_name(const std::filesystem::path& target) {
     }
 }
 
-} // namespace imagelib
+} // namespace cli
