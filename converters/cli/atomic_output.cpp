@@ -11,7 +11,6 @@
 #include <cstring>
 #include <pthread.h>
 #include <string>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -132,10 +131,8 @@ AtomicOutput::AtomicOutput(const std::filesystem::path& target, OutputKind kind)
         }
     }
     // A replaced file keeps its permissions; a new one has those of any new file.
-    struct stat status {};
-    if (kind == OutputKind::replaces_target && stat(target.c_str(), &status) == 0 &&
-        S_ISREG(status.st_mode)) {
-        fchmod(staged_.descriptor(), status.st_mode & 07777);
+    if (kind == OutputKind::replaces_target) {
+        staged_.keep_target_mode();
     }
     stream_ = staged_.stream();
     if (stream_ == nullptr) {
@@ -193,8 +190,8 @@ std::filesystem::path AtomicOutput::place_under_free_name() {
 std::filesystem::path first_free_name(const std::filesystem::path& target) {
     for (int number = 1;; ++number) {
         const std::filesystem::path name = numbered_name(target, number);
-        struct stat status {};
-        if (lstat(name.c_str(), &status) != 0) {
+        std::error_code unknown;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, unknown))) {
             return name;
         }
     }

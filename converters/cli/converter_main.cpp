@@ -4,8 +4,10 @@
 #include "cli/file_patterns.h"
 #include "imagelib/failure.h"
 #include "imagelib/parallel_work.h"
+#include "oslib/command_line.h"
 #include "oslib/error_texts.h"
 #include "oslib/started_name.h"
+#include "oslib/utf8_path.h"
 
 #include <algorithm>
 #include <clocale>
@@ -148,16 +150,19 @@ std::optional<Problem> convert(const Conversion& conversion, const std::filesyst
 
 int run_source_target(const ConverterInfo& declared, int argc, char** argv,
                       const Conversion& conversion) {
+    oslib::use_utf8_console();
+    oslib::CommandLine command_line(argc, argv);
     ConverterInfo info = declared;
-    info.name = oslib::started_name(argc, argv, declared.name);
-    auto prepared = prepare(info, argc, argv, nullptr, 2);
+    info.name = oslib::started_name(command_line.argc(), command_line.argv(), declared.name);
+    auto prepared = prepare(info, command_line.argc(), command_line.argv(), nullptr, 2);
     if (const int* status = std::get_if<int>(&prepared)) {
         return *status;
     }
     const auto& files = std::get<std::vector<std::string>>(prepared);
     std::unique_ptr<AtomicOutput> output;
     std::optional<Problem> problem =
-        convert(conversion, files[0], files[1], OutputKind::replaces_target, output);
+        convert(conversion, oslib::path_from_utf8(files[0]), oslib::path_from_utf8(files[1]),
+                OutputKind::replaces_target, output);
     if (!problem) {
         problem = problem_in(files[1], [&] { output->replace_target(); });
     }
@@ -169,9 +174,11 @@ int run_source_target(const ConverterInfo& declared, int argc, char** argv,
 
 int run_per_file(const ConverterInfo& declared, int argc, char** argv, const std::string& extension,
                  const Conversion& conversion, const OptionReader& read_option) {
+    oslib::use_utf8_console();
+    oslib::CommandLine command_line(argc, argv);
     ConverterInfo info = declared;
-    info.name = oslib::started_name(argc, argv, declared.name);
-    auto prepared = prepare(info, argc, argv, read_option, 0);
+    info.name = oslib::started_name(command_line.argc(), command_line.argv(), declared.name);
+    auto prepared = prepare(info, command_line.argc(), command_line.argv(), read_option, 0);
     if (const int* status = std::get_if<int>(&prepared)) {
         return *status;
     }

@@ -111,6 +111,13 @@ int StagedFile::link_unnamed_file(const char* name) const {
     return 0;
 }
 
+void StagedFile::keep_target_mode() {
+    struct stat status {};
+    if (descriptor_ >= 0 && ::stat(target_.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        ::fchmod(descriptor_, status.st_mode & 07777);
+    }
+}
+
 std::FILE* StagedFile::stream() {
     if (stream_ == nullptr && descriptor_ >= 0) {
         stream_ = ::fdopen(descriptor_, "wb");
