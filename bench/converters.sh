@@ -132,19 +132,29 @@ decoding="$work/decoding.md"
 } >"$decoding"
 for input in big.gif clears3.gif clears9.gif clears_huge.gif two_clears.gif; do
     echo "Timing the decoding of $input ..." >&2
+    # giflib spends a microsecond on each clear code: gif2rgb, a minute on the largest of these
+    # GIFs, is timed on big.gif only, where its goal is.
     runs=(--min-runs 5 --max-runs 15)
+    commands=(-n ours "$bin/Gif2bmp.exe $input out.bmp" -n gm "gm convert $input out_gm.bmp")
+    names=(ours gm)
+    if [ "$input" = big.gif ]; then
+        commands+=(-n giflib "gif2rgb -1 -o out.rgb $input")
+        names+=(giflib)
+    fi
     [ "$input" != clears_huge.gif ] || runs=(--min-runs 3 --max-runs 3)
     hyperfine --style none --warmup 1 "${runs[@]}" --prepare 'rm -f out*' \
-        --export-json times.json -n ours "$bin/Gif2bmp.exe $input out.bmp" \
-        -n giflib "gif2rgb -1 -o out.rgb $input" -n gm "gm convert $input out_gm.bmp" >/dev/null
+        --export-json times.json "${commands[@]}" >/dev/null
     status=0
     "$bin/Gif2bmp.exe" "$input" out.bmp 2>/dev/null || status=$?
     rm -f out*
-    read -r d_ours d_giflib d_gm < <(medians ours giflib gm)
+    d_giflib=-
+    read -r d_ours d_gm d_giflib < <(medians "${names[@]}")
     python3 -c "
 import sys
-o, l, g = map(float, sys.argv[1:4])
-print('| %s (%s MB) | %.1f | %.1f | %.1f | %.2f | %.2f | %s |' % (sys.argv[4], sys.argv[5], o, l, g, o / l, o / g, sys.argv[6]))" \
+o, g = float(sys.argv[1]), float(sys.argv[3])
+l = sys.argv[2]
+giflib = ('%.1f' % float(l), '%.2f' % (o / float(l))) if l not in ('', '-') else ('-', '-')
+print('| %s (%s MB) | %.1f | %s | %.1f | %s | %.2f | %s |' % (sys.argv[4], sys.argv[5], o, giflib[0], g, giflib[1], o / g, sys.argv[6]))" \
         "$d_ours" "$d_giflib" "$d_gm" "$input" "$(du -m "$input" | cut -f1)" "$status" >>"$decoding"
 done
 if $decoding_only; then

@@ -2,10 +2,11 @@
 // streams made by hand for the decoder's corners, on cut files and on the fuzzers' corpus, both
 // give the same pixels or both refuse (lzw_difference says where our refusals are by design).
 #include "fixtures.h"
+#include "imagelib/gif/gif_reader.h"
 #include "imagelib/gif/lzw_comparison.h"
 #include "imagelib/gif/lzw_decoder.h"
-#include "imagelib/gif_reader.h"
-#include "imagelib/lzw_encoder.h"
+#include "imagelib/gif/lzw_encoder.h"
+#include "imagelib/input_file.h"
 #include "tool_run.h"
 
 #include <cstdio>
@@ -179,13 +180,11 @@ TEST(LzwDecoder, RefusesACodeBeyondTheTable) {
     codes.put(257);
     write_file(folder / "beyond.gif", gif_with_lzw_data(4, 1, 8, codes.bytes()));
     EXPECT_EQ(imagelib::lzw_difference(folder / "beyond.gif"), std::nullopt);
-    std::FILE* file = std::fopen((folder / "beyond.gif").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::fseek(file, 13 + 768 + 10 + 1, SEEK_SET);
+    const imagelib::FileHandle file = imagelib::open_input(folder / "beyond.gif");
+    std::fseek(file.get(), 13 + 768 + 10 + 1, SEEK_SET);
     std::vector<std::uint8_t> pixels(4);
     const imagelib::LzwResult result =
-        imagelib::decode_lzw(file, 8, pixels.data(), pixels.size(), 1 << 20);
-    std::fclose(file);
+        imagelib::decode_lzw(file.get(), 8, pixels.data(), pixels.size(), 1 << 20);
     EXPECT_EQ(result.stop, imagelib::LzwStop::invalid_code);
     EXPECT_EQ(result.decoded, 2u);
 }

@@ -2,6 +2,7 @@
 
 #include "imagelib/failure.h"
 #include "imagelib/gif/lzw_decoder.h"
+#include "imagelib/input_file.h"
 #include "imagelib/picture.h"
 
 #include <cstdio>
@@ -13,10 +14,6 @@
 namespace imagelib {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct GifCloser {
     void operator()(GifFileType* gif) const {
@@ -64,9 +61,11 @@ bool refused_by_design(LzwStop stop) {
 } // namespace
 
 std::optional<std::string> lzw_difference(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return "cannot open " + path.string();
+    FileHandle file;
+    try {
+        file = open_input(path);
+    } catch (const Failure&) {
+        return std::nullopt; // refused before giflib reads it
     }
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(file.get(), read_from_file, &error));
