@@ -35,7 +35,8 @@ QString firstCharacters(const QString& text, int count) {
 
 } // namespace
 
-Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(platform, this) {
+Form1::Form1(frame::Platform& platform)
+    : frame::Form(platform), CommonDialog1(platform, this), outputNames(tempFolder) {
     setWindowTitle(QStringLiteral("Conversion de fichiers Gif complexes en fichiers simples"));
     setClientArea({0, 0, 8415, 870});
     setBackColour(0x80FF80);
@@ -101,6 +102,8 @@ void Form1::Command1_Click() {
             return;
         }
         source = CommonDialog1.fileName();
+        // c:\windows\temp is read again for the names of this press, or of this batch.
+        outputNames.forgetFolder();
         const qsizetype separator = frame::lastSeparator(source, source.size());
         if (separator == 0) {
             return;
@@ -136,8 +139,10 @@ void Form1::Command1_Click() {
 }
 
 // Starts simplgif.exe on source, hidden and without waiting, towards a numbered output in
-// c:\windows\temp, and records the conversion for the report at exit. A converter that cannot
-// be started leaves the counter and the lists as they were.
+// c:\windows\temp, and records the conversion for the report at exit. A numbered name that a
+// file this run did not make already has (an earlier run's output) gives way to a free one,
+// "1chat (2).gif". A converter that cannot be started leaves the counter and the lists as they
+// were.
 void Form1::convert() {
     const qsizetype n = source.size() - 4;
     const qsizetype p = frame::lastSeparator(source, n);
@@ -145,12 +150,14 @@ void Form1::convert() {
         return;
     }
     const QString base = frame::mid(source, p + 1, n - p);
-    const QString cible = tempFolder + QLatin1Char('\\') + QString::number(ctr) +
-                          firstCharacters(base, 6) + QStringLiteral(".gif");
+    const QString cible = outputNames.choose(QString::number(ctr) + firstCharacters(base, 6) +
+                                             QStringLiteral(".gif"));
     Text3->setText(frame::paths::readableName(base));
 
     const frame::files::FileTime startTime = frame::files::fileClockNow();
-    launch(QStringLiteral("simplgif.exe"), {source, cible}, frame::WindowMode::Hidden);
+    launch(QStringLiteral("simplgif.exe"), {source, cible}, frame::WindowMode::Hidden,
+           frame::LastPath::AsWritten);
+    outputNames.given(cible);
 
     ctr = ctr + 1;
     ctli = ctli + 1;

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -510,8 +511,55 @@ TEST_F(Tassock, AnOutputLeftByAnEarlierRunIsNoSuccess) {
         if (testCase.listed) {
             EXPECT_EQ(report(), reportOf({"d:\\images\\ballon.gif"}));
         }
+        // The earlier run's file keeps its name and time; the output took a free name.
+        EXPECT_EQ(QFileInfo(stale).lastModified().toSecsSinceEpoch(), hourAgo.tv_sec);
+        EXPECT_EQ(QFile::exists(temp() + "/1ballon (2).gif"), !testCase.listed);
         QFile::remove(stale);
+        QFile::remove(temp() + "/1ballon (2).gif");
     }
+}
+
+// Numbers start at 1 in every run: a later run's numbered name already taken by a file it did
+// not make (an earlier run's result, in any letter case) gives way to the converters' next free
+// name, which the converter is given as written and the report looks for.
+TEST_F(Tassock, ALaterRunNeverReplacesAnEarlierRunsResult) {
+    form.reset(); // each run has a window of its own
+    sandbox.installScript("simplgif.exe", "cat \"$1\" > \"$2\"");
+    putFile("d:\\images\\tai-ku.gif");
+    frame::testing::writeNativeFile(putFile("d:\\autres\\tai-ku.gif"), "GIF de l'autre dossier");
+    auto run = [&](const QStringList& windowsPaths, const std::function<void()>& beforeClosing) {
+        Form1 window(platform);
+        window.start();
+        for (const QString& path : windowsPaths) {
+            platform.answerDialog(path);
+            window.findChild<QPushButton*>("Command1")->click();
+            frame::testing::waitForConverters();
+        }
+        beforeClosing();
+        window.close();
+    };
+
+    run({"d:\\images\\tai-ku.gif"}, [] {});
+    ASSERT_EQ(frame::testing::readNativeFile(temp() + "/1tai-ku.gif"), "GIF");
+    // Someone's file in capitals holds the second free name.
+    frame::testing::writeNativeFile(temp() + "/1TAI-KU (2).GIF", "autre");
+
+    run({"d:\\autres\\tai-ku.gif", "d:\\autres\\tai-ku.gif"}, [] {});
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/1tai-ku.gif"), "GIF");
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/1TAI-KU (2).GIF"), "autre");
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/1tai-ku (3).gif"),
+              "GIF de l'autre dossier");
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/2tai-ku.gif"), "GIF de l'autre dossier");
+    EXPECT_FALSE(QFile::exists(reportPath()));
+    EXPECT_EQ(platform.beeps(), 0);
+
+    // The report looks for the name the converter was given: a file written meanwhile under the
+    // numbered name itself is not this conversion's output.
+    sandbox.installScript("simplgif.exe", "exit 1");
+    run({"d:\\autres\\tai-ku.gif"},
+        [&] { frame::testing::writeNativeFile(temp() + "/1tai-ku.gif", "récent"); });
+    EXPECT_EQ(report(), reportOf({"d:\\autres\\tai-ku.gif"}));
+    EXPECT_EQ(platform.beeps(), 1);
 }
 
 TEST_F(Tassock, ASourceMissingTwiceIsListedTwice) {
