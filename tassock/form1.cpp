@@ -2,6 +2,7 @@
 
 #include "frame/files/file_operations.h"
 #include "frame/files/native_name.h"
+#include "frame/files/paths.h"
 #include "frame/files/text_file.h"
 #include "frame/text.h"
 #include "tassock/missing_outputs.h"
@@ -31,6 +32,15 @@ QString firstCharacters(const QString& text, int count) {
         end += pair ? 2 : 1;
     }
     return text.left(end);
+}
+
+// Paths as a user reads them, in a message.
+QStringList readableNames(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) {
+        names.append(frame::paths::readableName(path));
+    }
+    return names;
 }
 
 } // namespace
@@ -79,7 +89,9 @@ void Form1::load() {
                         QStringLiteral("Tassock est déjà ouvert. Un seul Tassock peut travailler à "
                                        "la fois : fermez l'autre fenêtre, puis recommencez."));
     } catch (const frame::Failure& refusal) {
-        platform().showError(this, refusal.description());
+        // A name on the way that is no folder is named as the user set it (XDG_DATA_HOME).
+        const QString problem = frame::paths::driveProblem();
+        platform().showError(this, problem.isEmpty() ? refusal.description() : problem);
         quit();
         return;
     }
@@ -190,17 +202,35 @@ void Form1::unload() {
     anomalies.append(refusedNames);
 
     const QString reportPath = chemin + QStringLiteral("\\GifGif.txt");
-    frame::files::TextFile report;
-    report.openForWriting(reportPath);
-    report.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
-    for (const QString& anomaly : anomalies) {
-        report.writeLine(anomaly);
+    try {
+        frame::files::TextFile report;
+        report.openForWriting(reportPath);
+        report.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
+        for (const QString& anomaly : anomalies) {
+            report.writeLine(anomaly);
+            if (ctr == 0) {
+                ctr = 1;
+                platform().beep();
+            }
+        }
+        report.close();
+    } catch (const frame::Failure& failure) {
+        // The list cannot be written (a full disk): what it would have said is shown instead.
+        if (anomalies.isEmpty()) {
+            throw;
+        }
         if (ctr == 0) {
-            ctr = 1;
             platform().beep();
         }
+        platform().showError(
+            this,
+            QStringLiteral("%1\n\nLa liste n'a pas pu être écrite. Conversions dont le résultat "
+                           "manque (%2) :")
+                .arg(failure.description())
+                .arg(anomalies.size()),
+            readableNames(anomalies).join(QLatin1Char('\n')));
+        return;
     }
-    report.close();
     if (ctr == 0) {
         frame::files::deleteFile(reportPath);
     }
