@@ -723,7 +723,8 @@ TEST_F(Tassock, ALockThatCannotBeHadSaysWhatItIsAndWhatToDo) {
         const QString shown = platform.errors().last();
         EXPECT_TRUE(shown.contains(c.told)) << shown.toStdString();
         if (shown.contains("verrou")) {
-            EXPECT_TRUE(shown.startsWith("« c:\\windows\\temp\\Tassock.lock » est le verrou"))
+            EXPECT_TRUE(shown.startsWith("« c:\\windows\\temp\\Tassock.lock » (« " + lock +
+                                         " ») est le verrou"))
                 << shown.toStdString();
             EXPECT_TRUE(shown.contains("Supprimez-le ou renommez-le")) << shown.toStdString();
         }
