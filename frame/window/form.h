@@ -112,7 +112,8 @@ protected:
     }
 
     // Starts a converter of the program folder.
-    Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode);
+    Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode,
+                     LastPath lastPath = LastPath::Found);
 
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
