@@ -70,6 +70,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
     button->setObjectName(QLatin1String(name));
     button->setIcon(parent->style()->standardIcon(icon, nullptr, parent));
     button->setToolTip(tip);
+    // A button shown by its icon alone is named by its tip.
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     return button;
 }
@@ -93,6 +95,7 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     auto* lookInLabel = new QLabel(QStringLiteral("Voir dans :"), this);
     grid->addWidget(lookInLabel, 0, 0);
     grid->addLayout(makeTopRow(), 0, 1, 1, 2);
+    lookInLabel->setBuddy(lookIn_);
 
     grid->addWidget(makeViews(), 1, 0, 1, 3);
 
@@ -122,8 +125,10 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
     grid->addWidget(buttons, 2, 2, 2, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("Fichiers de type :"), this), 3, 0);
+    auto* typesLabel = new QLabel(QStringLiteral("Fichiers de type :"), this);
+    grid->addWidget(typesLabel, 3, 0);
     makeFilter(filter);
+    typesLabel->setBuddy(types_);
     grid->addWidget(types_, 3, 1);
 
     for (const QString& start : {currentFolder(), QDir::homePath(), QStringLiteral("/")}) {
@@ -207,6 +212,7 @@ QWidget* FileDialog::makeViews() {
 
     list_ = new QTreeView(views_);
     list_->setObjectName(QStringLiteral("treeView"));
+    list_->setAccessibleName(QStringLiteral("Fichiers, affichage détaillé"));
     list_->setModel(files_);
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
@@ -225,6 +231,7 @@ QWidget* FileDialog::makeViews() {
     }
     icons_ = new QListView(views_);
     icons_->setObjectName(QStringLiteral("listView"));
+    icons_->setAccessibleName(QStringLiteral("Fichiers, affichage liste"));
     icons_->setModel(files_);
     icons_->setSelectionModel(list_->selectionModel());
     icons_->setFlow(QListView::TopToBottom);
@@ -308,6 +315,7 @@ void FileDialog::makeSideBar() {
     }
     sidebar_ = new QListView(this);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setAccessibleName(QStringLiteral("Emplacements"));
     sidebar_->setModel(places);
     sidebar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sidebar_->setUniformItemSizes(true);
