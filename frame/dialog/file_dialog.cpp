@@ -95,7 +95,6 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     auto* lookInLabel = new QLabel(QStringLiteral("Voir dans :"), this);
     grid->addWidget(lookInLabel, 0, 0);
     grid->addLayout(makeTopRow(), 0, 1, 1, 2);
-    lookInLabel->setBuddy(lookIn_);
 
     grid->addWidget(makeViews(), 1, 0, 1, 3);
 
@@ -125,10 +124,8 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
     grid->addWidget(buttons, 2, 2, 2, 1);
 
-    auto* typesLabel = new QLabel(QStringLiteral("Fichiers de type :"), this);
-    grid->addWidget(typesLabel, 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Fichiers de type :"), this), 3, 0);
     makeFilter(filter);
-    typesLabel->setBuddy(types_);
     grid->addWidget(types_, 3, 1);
 
     for (const QString& start : {currentFolder(), QDir::homePath(), QStringLiteral("/")}) {

@@ -74,8 +74,6 @@ FailureBox::FailureBox(QWidget* parent, const QString& title, const QString& tex
     icon->setAlignment(Qt::AlignTop);
     auto* label = new QLabel(summary, this);
     label->setObjectName(QStringLiteral("summary"));
-    // A screen reader gives the alert's text with its title; the icon says nothing more.
-    setAccessibleDescription(summary);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

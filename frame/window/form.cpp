@@ -23,7 +23,6 @@ Form::Form(Platform& platform) : platform_(platform) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    announcer_ = new Announcer(this);
 }
 
 void Form::start() {
@@ -151,6 +150,9 @@ void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
 }
 
 void Form::announceChanges(TextBox* box) {
+    if (announcer_ == nullptr) {
+        announcer_ = new Announcer(this);
+    }
     box->installEventFilter(this);
     // Text the user types is his own: only what the program writes is announced.
     connect(box, &QPlainTextEdit::textChanged, this, [this, box] {
