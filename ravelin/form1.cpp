@@ -416,6 +416,8 @@ void Form1::showPreview() {
             .arg(frame::paths::readableName(frame::mid(lpstrgif, i + 1, l - i)))
             .arg(Image1->picture().width())
             .arg(Image1->picture().height()));
+    // The user hears that the file converted, and what it shows.
+    announce(QStringLiteral("Aperçu : ") + Image1->accessibleDescription());
     Image1->show();
     Text2->setText(QStringLiteral("  L = ") + QString::number(static_cast<int>(holder.width / tx)));
     Text3->setText(QStringLiteral("  H= ") + QString::number(static_cast<int>(holder.height / ty)));

@@ -150,22 +150,26 @@ void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
 }
 
 void Form::announceChanges(TextBox* box) {
-    if (announcer_ == nullptr) {
-        announcer_ = new Announcer(this);
-    }
     box->installEventFilter(this);
     // Text the user types is his own: only what the program writes is announced.
     connect(box, &QPlainTextEdit::textChanged, this, [this, box] {
         if (box->isVisible() && !box->hasFocus()) {
-            announcer_->say(box->text());
+            announce(box->text());
         }
     });
+}
+
+void Form::announce(const QString& text) {
+    if (announcer_ == nullptr) {
+        announcer_ = new Announcer(this);
+    }
+    announcer_->say(text);
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && !event->spontaneous()) {
         if (auto* box = qobject_cast<TextBox*>(watched)) {
-            announcer_->say(box->text());
+            announce(box->text());
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -94,6 +94,8 @@ protected:
     // A screen reader is told this box's text, without the focus moving, whenever the program
     // shows the box or changes its text: a status or a result that comes on its own.
     void announceChanges(TextBox* box);
+    // Tells a screen reader this text at once, without the focus moving.
+    void announce(const QString& text);
     // Enter presses this button when the focus is on a control that is not a button; on a
     // button, Enter presses that button.
     void setDefaultButton(QPushButton* button);

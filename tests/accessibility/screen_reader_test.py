@@ -283,6 +283,7 @@ def test_ravelin():
         # A picture converted: the preview is described by the file's name and size.
         gif = os.path.join(program.home, "chat.gif")
         make_gif(gif, 30, 20)
+        start = len(events)
         program.press("Return")
         program.window_of_role("dialog")
         program.type(gif)
@@ -296,6 +297,8 @@ def test_ravelin():
         wait_for("Ravelin : la description de l'aperçu", description)
         check(description() == "chat.gif, 30 × 20 pixels",
               "Ravelin : l'aperçu est décrit « %s »" % description())
+        check("Aperçu : chat.gif, 30 × 20 pixels" in announced(start),
+              "Ravelin : l'aperçu n'est pas annoncé : %s" % announced(start))
     finally:
         program.end()
 
