@@ -194,7 +194,7 @@ void Form1::Command1_Click() {
             return;
         }
     } catch (const frame::paths::UnwritableName&) {
-        throw;
+        throw; // a name that the Windows form cannot carry is refused aloud, as ever
     } catch (const frame::Failure&) {
         // The chosen file's folder cannot be entered (gone since it was chosen, or closed to
         // this user): the file cannot be converted, and is listed as such.

@@ -38,7 +38,6 @@ void installAccessibleRoles() {
 }
 
 Announcer::Announcer(QWidget* parent) : QWidget(parent) {
-    installAccessibleRoles();
     setObjectName(QStringLiteral("announcer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
