@@ -70,6 +70,8 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
     button->setObjectName(QLatin1String(name));
     button->setIcon(parent->style()->standardIcon(icon, nullptr, parent));
     button->setToolTip(tip);
+    // A button shown by its icon alone is named by its tip.
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     return button;
 }
@@ -207,6 +209,7 @@ QWidget* FileDialog::makeViews() {
 
     list_ = new QTreeView(views_);
     list_->setObjectName(QStringLiteral("treeView"));
+    list_->setAccessibleName(QStringLiteral("Fichiers, affichage détaillé"));
     list_->setModel(files_);
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
@@ -225,6 +228,7 @@ QWidget* FileDialog::makeViews() {
     }
     icons_ = new QListView(views_);
     icons_->setObjectName(QStringLiteral("listView"));
+    icons_->setAccessibleName(QStringLiteral("Fichiers, affichage liste"));
     icons_->setModel(files_);
     icons_->setSelectionModel(list_->selectionModel());
     icons_->setFlow(QListView::TopToBottom);
@@ -308,6 +312,7 @@ void FileDialog::makeSideBar() {
     }
     sidebar_ = new QListView(this);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setAccessibleName(QStringLiteral("Emplacements"));
     sidebar_->setModel(places);
     sidebar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sidebar_->setUniformItemSizes(true);
