@@ -199,7 +199,8 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter)
 FileDialog::~FileDialog() {
     mailbox_->close();
     files_->clear();
-    ::malloc_trim(0);
+    // Once the dialog's widgets have gone too.
+    QTimer::singleShot(0, [] { ::malloc_trim(0); });
 }
 
 // Nothing asked for: the dialog opens in the first place to start from that can be read.
@@ -496,12 +497,12 @@ void FileDialog::folderFailed(const QString& folder, const QString& description)
 }
 
 void FileDialog::showReading() {
-    status_->setText(
-        files_->reading()
-            ? QStringLiteral("Lecture du dossier en cours… %1 "
-                             "éléments lus")
-                  .arg(QLocale(QLocale::French, QLocale::France).toString(files_->rowCount()))
-            : QString());
+    const int read = files_->rowCount();
+    status_->setText(!files_->reading() ? QString()
+                     : read <= 1
+                         ? QStringLiteral("Lecture du dossier en cours… %1 élément lu").arg(read)
+                         : QStringLiteral("Lecture du dossier en cours… %1 éléments lus")
+                               .arg(QLocale(QLocale::French, QLocale::France).toString(read)));
 }
 
 // Reads the folder again (its contents or the filter changed), keeping the current row, or the
