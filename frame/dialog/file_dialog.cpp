@@ -47,6 +47,9 @@ namespace frame {
 
 namespace {
 
+// How long a folder's changes pause before it is read again, in milliseconds.
+constexpr int changeDelay = 200;
+
 // The side bar's entries keep their folder beside their display text.
 constexpr int folderRole = Qt::UserRole + 1;
 
@@ -125,10 +128,17 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter)
     setSizeGripEnabled(true);
     files_ = new FolderModel(this);
     watcher_ = new QFileSystemWatcher(this);
-    // The folder is read again when it changes, unless a name is being edited in the list:
-    // reading it would close the editor.
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (!editing()) {
+    // The folder is read again when it changes: once its changes pause, once the reading under
+    // way has ended (a folder that changes all the time is still shown whole), and not while a
+    // name is being edited in the list (reading it would close the editor).
+    auto* changed = new QTimer(this);
+    changed->setSingleShot(true);
+    changed->setInterval(changeDelay);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, changed, qOverload<>(&QTimer::start));
+    connect(changed, &QTimer::timeout, this, [this, changed] {
+        if (editing() || files_->reading()) {
+            changed->start();
+        } else {
             reload();
         }
     });
@@ -145,6 +155,7 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter)
     status_->setObjectName(QStringLiteral("readingStatus"));
     status_->setMinimumHeight(status_->fontMetrics().height());
     grid->addWidget(status_, 2, 0, 1, 3);
+    grid->setRowStretch(1, 1); // the list takes the room the dialog is given
 
     auto* nameLabel = new QLabel(QStringLiteral("&Nom de fichier :"), this);
     nameEdit_ = new QLineEdit(this);

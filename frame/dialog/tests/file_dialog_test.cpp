@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <condition_variable>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -905,4 +906,34 @@ TEST(FileDialog, ATypedPatternFiltersTheList) {
     EXPECT_EQ(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(), "p*");
     dialog.setDirectory(folder + "/sous");
     EXPECT_EQ(listed(dialog), QStringList({"p3.gif"}));
+}
+
+// A folder that changes all the time, faster than it can be read, is still shown whole.
+TEST(FileDialog, AFolderThatKeepsChangingIsShownWhole) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("occupe");
+    for (int number = 0; number < 2000; ++number) {
+        sandbox.writeFile(QStringLiteral("occupe/%1.gif").arg(number), "");
+    }
+    QTimer changer;
+    int changes = 0;
+    QObject::connect(&changer, &QTimer::timeout, [&] {
+        const QByteArray path = frame::paths::encodeName(folder + "/.en-cours");
+        if (++changes % 2 == 1) {
+            ::close(::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        } else {
+            ::unlink(path.constData());
+        }
+    });
+    changer.start(5);
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    auto* model = dialog.findChild<QTreeView*>("treeView")->model();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !qobject_cast<frame::FolderModel*>(model)->reading(); }, 60000));
+    EXPECT_EQ(model->rowCount(), 2000);
+    EXPECT_GT(changes, 2);
+    changer.stop();
+    ::unlink(frame::paths::encodeName(folder + "/.en-cours").constData());
 }
