@@ -179,6 +179,13 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter)
     connect(
         completer, qOverload<const QString&>(&QCompleter::activated), this, [this] { accept(); },
         Qt::QueuedConnection);
+    // Enter while the completions show and none is picked would only close them: it acts on
+    // the name as typed, as it does when none show.
+    connect(nameEdit_, &QLineEdit::returnPressed, this, [this, completer] {
+        if (completer->popup()->isVisible() && !completer->popup()->currentIndex().isValid()) {
+            QMetaObject::invokeMethod(this, &FileDialog::accept, Qt::QueuedConnection);
+        }
+    });
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
@@ -452,6 +459,7 @@ void FileDialog::enter(const QString& folder, qsizetype place) {
     const QString clean = QDir::cleanPath(folder);
     before_ = {history_, place_};
     files_->load(clean, patterns_);
+    completedFolder_.clear(); // a relative path now leads elsewhere
     // A name picked in the folder left behind no longer names anything here; a whole path still
     // does.
     if (!picked_.isEmpty() && !picked_.startsWith(QLatin1Char('/'))) {
@@ -673,6 +681,7 @@ QString FileDialog::absolute(const QString& typed) const {
 // A pattern typed in the name box becomes the filter, shown in "Fichiers de type" after the
 // program's own; it stays when the dialog goes to another folder.
 void FileDialog::filterBy(const QString& pattern) {
+    nameEdit_->selectAll(); // what is typed next replaces the pattern
     const QStringList patterns{pattern};
     if (types_->count() == filters_) {
         types_->addItem(pattern, patterns);

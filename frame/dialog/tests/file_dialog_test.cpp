@@ -884,6 +884,11 @@ TEST(FileDialog, PathsCompleteAcrossFoldersAndOneEnterTakesTheCompletion) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.directory() == folder + "/data"; }));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(name->text(), "");
+    // A name typed whole while its completion shows needs one Enter too.
+    QTest::keyClicks(name, folder + "/dates");
+    ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }));
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.directory() == folder + "/dates"; }));
 }
 
 // A pattern typed in the name box filters the list, shows in « Fichiers de type », and keeps
