@@ -397,13 +397,6 @@ void FileDialog::makeSideBar() {
             enter(index.data(folderRole).toString());
         }
     });
-    connect(sidebar_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid() && sidebar_->hasFocus() && !placing_ &&
-                    current.data(folderRole).toString() != files_->folder()) {
-                    enter(current.data(folderRole).toString());
-                }
-            });
     sidebar_->installEventFilter(this);
 }
 
@@ -586,9 +579,7 @@ void FileDialog::showPlace() {
     for (int row = 0; row < places->rowCount(); ++row) {
         const QModelIndex place = places->index(row, 0);
         if (QDir::cleanPath(place.data(folderRole).toString()) == folder) {
-            placing_ = true;
             sidebar_->setCurrentIndex(place);
-            placing_ = false;
             break;
         }
     }
@@ -856,13 +847,40 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
         button->click();
         return true;
     }
-    // Enter or Space opens the side bar's current place.
-    if (watched == sidebar_ && pressed != nullptr &&
-        (enterKey || pressed->key() == Qt::Key_Space)) {
-        if (sidebar_->currentIndex().isValid()) {
-            enter(sidebar_->currentIndex().data(folderRole).toString());
+    // In the side bar, the arrows open the place they reach, Enter and Space the current one.
+    if (watched == sidebar_ && pressed != nullptr && pressed->modifiers() == Qt::NoModifier) {
+        const int last = sidebar_->model()->rowCount() - 1;
+        const int row = sidebar_->currentIndex().row();
+        int target = -1;
+        switch (pressed->key()) {
+        case Qt::Key_Up:
+            target = std::max(row - 1, 0);
+            break;
+        case Qt::Key_Down:
+            target = std::min(row + 1, last);
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            target = 0;
+            break;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            target = last;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            target = std::max(row, 0);
+            break;
+        default:
+            break;
         }
-        return true;
+        if (target >= 0 && last >= 0) {
+            const QModelIndex place = sidebar_->model()->index(target, 0);
+            sidebar_->setCurrentIndex(place);
+            enter(place.data(folderRole).toString());
+            return true;
+        }
     }
     if ((watched == list_ || watched == icons_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -113,8 +113,6 @@ private:
     QString completedFolder_;
     // How many filters the program gave; a typed pattern follows them.
     int filters_ = 0;
-    // Set while the dialog makes a side bar entry current itself.
-    bool placing_ = false;
 
     // The folders to show first, in turn, when nothing else is asked for or can be read.
     QStringList starts_;

@@ -802,11 +802,13 @@ TEST(FileDialog, TheSideBarAndToolButtonsAnswerTheKeyboard) {
     if (!configHome.isNull()) {
         qputenv("XDG_CONFIG_HOME", configHome);
     }
-    dialog.setDirectory(sandbox.home());
+    const QString outside = QFileInfo(sandbox.home()).path(); // in no place of the side bar
+    dialog.setDirectory(outside);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     auto* sidebar = dialog.findChild<QListView*>("sidebar");
-    sidebar->setFocus();
+    sidebar->setFocus(Qt::TabFocusReason); // the focus alone opens nothing
+    EXPECT_EQ(dialog.directory(), outside);
     QTest::keyClick(sidebar, Qt::Key_Down);
     EXPECT_EQ(dialog.directory(), images);
     QTest::keyClick(sidebar, Qt::Key_Down);
@@ -935,10 +937,10 @@ TEST(FileDialog, AFolderThatKeepsChangingIsShownWhole) {
     dialog.setDirectory(folder);
     dialog.show();
     auto* model = dialog.findChild<QTreeView*>("treeView")->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes > 20; }));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !qobject_cast<frame::FolderModel*>(model)->reading(); }, 60000));
     EXPECT_EQ(model->rowCount(), 2000);
-    EXPECT_GT(changes, 2);
     changer.stop();
     ::unlink(frame::paths::encodeName(folder + "/.en-cours").constData());
 }
