@@ -251,6 +251,11 @@ TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
     rename("pris");
     EXPECT_TRUE(QTest::qWaitFor([&] { return warnings == 1; }));
     EXPECT_TRUE(QFileInfo(folder + "/Nouveau dossier 2").isDir());
+    // The folder's change, held back while the name was edited, is read once the edit ends.
+    QTest::qWait(500);
+    listed(dialog);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [list] { return list->currentIndex().data().toString() == "Nouveau dossier 2"; }));
 
     list->edit(list->currentIndex());
     rename("vacances 2024");
