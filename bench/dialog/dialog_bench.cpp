@@ -11,6 +11,7 @@
 #include "frame/dialog/folder_model.h"
 #include "frame/program.h"
 #include "frame/testing/sandbox.h"
+#include "median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@
 
 namespace {
 
+using bench::median;
+
 struct Times {
     double firstRows = 0;
     double whole = 0;
@@ -41,11 +44,6 @@ double cpuMilliseconds(clockid_t clock) {
     timespec now{};
     ::clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void makeFolder(const QString& folder, int names) {
