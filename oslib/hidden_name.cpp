@@ -1,11 +1,13 @@
 #include "oslib/hidden_name.h"
 
+#include "oslib/path_separators.h"
+
 #include <climits>
 
 namespace oslib {
 
 std::string hidden_name_beside(std::string_view target, std::string_view suffix) {
-    const std::size_t slash = target.rfind('/');
+    const std::size_t slash = last_separator(target);
     const std::string_view folder =
         slash == std::string_view::npos ? std::string_view() : target.substr(0, slash + 1);
     std::string_view name = slash == std::string_view::npos ? target : target.substr(slash + 1);

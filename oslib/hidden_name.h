@@ -6,7 +6,8 @@
 namespace oslib {
 
 // The hidden name beside a file under which a new version of it is written before it takes the
-// file's name: the file's folder, ".", the file's name, then suffix (native paths). A long name
+// file's name: the file's folder, ".", the file's name, then suffix (native paths, in UTF-8 on
+// Windows). A long name
 // is cut short, never inside a UTF-8 character, so that the hidden name still fits in the
 // NAME_MAX bytes a file name may have.
 std::string hidden_name_beside(std::string_view target, std::string_view suffix);

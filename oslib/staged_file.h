@@ -18,7 +18,9 @@ namespace oslib {
 // staged file is discarded or destroyed before it is placed (a hidden name only as long as it
 // still holds the file made here).
 //
-// Each call that can fail gives 0, or the system's error number.
+// Each call that can fail gives 0, or the system's error number (errno's). Paths are native, in
+// UTF-8 on Windows, where the file has a hidden name that the system removes when the file is
+// closed, also by a kill, until it is placed.
 class StagedFile {
 public:
     // Whether the file is put on the disk (fsync) before it takes its name, or left to the
@@ -35,6 +37,9 @@ public:
     // Makes the hidden file in the folder of target (a native path).
     [[nodiscard]] int create(std::string_view target, Sync sync = Sync::to_disk);
 
+    // Gives the file the permissions of the regular file it is to replace, when there is one.
+    void keep_target_mode();
+
     // The open file, to write in.
     int descriptor() const { return descriptor_; }
     // A buffered stream on it, which the staged file keeps and closes; nullptr with errno set
@@ -49,8 +54,9 @@ public:
     // calls do it first when it has not been done.
     [[nodiscard]] int finish();
     // Gives the file the target's name, replacing what has it: a link of that name is replaced,
-    // its target never touched. A file without a name takes a hidden one just before, for the
-    // rename.
+    // its target never touched. A file without a name is linked under the target's name when no
+    // file has it; otherwise it takes a hidden one just before the rename (a SIGKILL between the
+    // two calls leaves it there, complete).
     [[nodiscard]] int replace_target();
     // Gives the file the target's name, or the given name in the same folder, only while no file
     // has it; EEXIST when one does, and the staged file can then try another name.
@@ -68,7 +74,7 @@ private:
     int close_file();
     void forget_hidden_name();
 
-    int folder_ = -1; // the target's folder
+    int folder_ = -1; // the target's folder (POSIX)
     int descriptor_ = -1;
     Sync sync_ = Sync::to_disk;
     std::FILE* stream_ = nullptr;

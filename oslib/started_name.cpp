@@ -1,6 +1,8 @@
 #include "oslib/started_name.h"
 
-#include <cstring>
+#include "oslib/path_separators.h"
+
+#include <string_view>
 
 namespace oslib {
 
@@ -8,8 +10,8 @@ const char* started_name(int argc, char** argv, const char* declared) {
     if (argc < 1 || argv[0] == nullptr) {
         return declared;
     }
-    const char* slash = std::strrchr(argv[0], '/');
-    const char* name = slash != nullptr ? slash + 1 : argv[0];
+    const std::size_t separator = last_separator(argv[0]);
+    const char* name = separator != std::string_view::npos ? argv[0] + separator + 1 : argv[0];
     return *name != '\0' ? name : declared;
 }
 

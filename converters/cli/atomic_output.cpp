@@ -2,6 +2,7 @@
 
 #include "imagelib/failure.h"
 #include "oslib/error_texts.h"
+#include "oslib/numbered_name.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <pthread.h>
 #include <string>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -105,16 +105,6 @@ int fill_slot(int slot, const std::string& temporary) {
     throw imagelib::Failure("écriture impossible : " + oslib::describe_error(error_number));
 }
 
-std::filesystem::path numbered_name(const std::filesystem::path& target, int number) {
-    if (number == 1) {
-        return target;
-    }
-    std::filesystem::path name = target.parent_path() / target.stem();
-    name += " (" + std::to_string(number) + ")";
-    name += target.extension();
-    return name;
-}
-
 } // namespace
 
 AtomicOutput::AtomicOutput(const std::filesystem::path& target, OutputKind kind) : target_(target) {
@@ -132,10 +122,8 @@ AtomicOutput::AtomicOutput(const std::filesystem::path& target, OutputKind kind)
         }
     }
     // A replaced file keeps its permissions; a new one has those of any new file.
-    struct stat status {};
-    if (kind == OutputKind::replaces_target && stat(target.c_str(), &status) == 0 &&
-        S_ISREG(status.st_mode)) {
-        fchmod(staged_.descriptor(), status.st_mode & 07777);
+    if (kind == OutputKind::replaces_target) {
+        staged_.keep_target_mode();
     }
     stream_ = staged_.stream();
     if (stream_ == nullptr) {
@@ -178,7 +166,7 @@ void AtomicOutput::replace_target() {
 std::filesystem::path AtomicOutput::place_under_free_name() {
     finish_writing();
     for (int number = 1;; ++number) {
-        const std::filesystem::path name = numbered_name(target_, number);
+        const std::filesystem::path name = oslib::numbered_name(target_, number);
         const int error_number = staged_.place_if_free(name.filename().string());
         if (error_number == 0) {
             stop_watching();
@@ -192,9 +180,9 @@ std::filesystem::path AtomicOutput::place_under_free_name() {
 
 std::filesystem::path first_free_name(const std::filesystem::path& target) {
     for (int number = 1;; ++number) {
-        const std::filesystem::path name = numbered_name(target, number);
-        struct stat status {};
-        if (lstat(name.c_str(), &status) != 0) {
+        const std::filesystem::path name = oslib::numbered_name(target, number);
+        std::error_code unknown;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, unknown))) {
             return name;
         }
     }

@@ -4,8 +4,10 @@
 #include "cli/file_patterns.h"
 #include "imagelib/failure.h"
 #include "imagelib/parallel_work.h"
+#include "oslib/command_line.h"
 #include "oslib/error_texts.h"
 #include "oslib/started_name.h"
+#include "oslib/utf8_path.h"
 
 #include <algorithm>
 #include <clocale>
@@ -144,20 +146,36 @@ std::optional<Problem> convert(const Conversion& conversion, const std::filesyst
     return problem;
 }
 
+// Whether `target` is the file `source` itself, by identity: the same name, another spelling of it,
+// a symbolic link to it or another hard link of it. Replacing it would destroy the source, or
+// make its other name lose the picture.
+bool same_file(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::error_code error;
+    return std::filesystem::equivalent(source, target, error) && !error;
+}
+
 } // namespace
 
 int run_source_target(const ConverterInfo& declared, int argc, char** argv,
                       const Conversion& conversion) {
+    oslib::use_utf8_console();
+    oslib::CommandLine command_line(argc, argv);
     ConverterInfo info = declared;
-    info.name = oslib::started_name(argc, argv, declared.name);
-    auto prepared = prepare(info, argc, argv, nullptr, 2);
+    info.name = oslib::started_name(command_line.argc(), command_line.argv(), declared.name);
+    auto prepared = prepare(info, command_line.argc(), command_line.argv(), nullptr, 2);
     if (const int* status = std::get_if<int>(&prepared)) {
         return *status;
     }
     const auto& files = std::get<std::vector<std::string>>(prepared);
+    if (same_file(oslib::path_from_utf8(files[0]), oslib::path_from_utf8(files[1]))) {
+        report_failure(info, files[1],
+                       "la cible est le fichier source lui-même, qui ne sera pas remplacé");
+        return status_failed;
+    }
     std::unique_ptr<AtomicOutput> output;
     std::optional<Problem> problem =
-        convert(conversion, files[0], files[1], OutputKind::replaces_target, output);
+        convert(conversion, oslib::path_from_utf8(files[0]), oslib::path_from_utf8(files[1]),
+                OutputKind::replaces_target, output);
     if (!problem) {
         problem = problem_in(files[1], [&] { output->replace_target(); });
     }
@@ -169,9 +187,11 @@ int run_source_target(const ConverterInfo& declared, int argc, char** argv,
 
 int run_per_file(const ConverterInfo& declared, int argc, char** argv, const std::string& extension,
                  const Conversion& conversion, const OptionReader& read_option) {
+    oslib::use_utf8_console();
+    oslib::CommandLine command_line(argc, argv);
     ConverterInfo info = declared;
-    info.name = oslib::started_name(argc, argv, declared.name);
-    auto prepared = prepare(info, argc, argv, read_option, 0);
+    info.name = oslib::started_name(command_line.argc(), command_line.argv(), declared.name);
+    auto prepared = prepare(info, command_line.argc(), command_line.argv(), read_option, 0);
     if (const int* status = std::get_if<int>(&prepared)) {
         return *status;
     }

@@ -2,7 +2,8 @@
 
 #include "imagelib/failure.h"
 #include "oslib/error_texts.h"
-#include "oslib/folder_reader.h"
+#include "oslib/matching_files.h"
+#include "oslib/utf8_path.h"
 
 #include <string_view>
 
@@ -18,7 +19,7 @@ bool has_wildcards(std::string_view text) {
 
 std::vector<std::filesystem::path> expand_argument(const std::string& argument) {
     std::error_code error;
-    const std::filesystem::path path(argument);
+    const std::filesystem::path path = oslib::path_from_utf8(argument);
     const std::string name_pattern = path.filename().string();
     if (std::filesystem::exists(path, error) || !has_wildcards(name_pattern) ||
         has_wildcards(path.parent_path().string())) {
@@ -38,7 +39,7 @@ std::vector<std::filesystem::path> expand_argument(const std::string& argument) 
     std::vector<std::filesystem::path> found;
     found.reserve(names.size());
     for (const oslib::CaseFreeName& name : names) {
-        found.push_back(folder / name.name);
+        found.push_back(folder / oslib::path_from_utf8(name.name));
     }
     return found;
 }

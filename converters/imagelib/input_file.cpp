@@ -2,31 +2,21 @@
 
 #include "imagelib/failure.h"
 #include "oslib/error_texts.h"
-#include "oslib/regular_file.h"
-
-#include <cerrno>
-#include <unistd.h>
+#include "oslib/readable_file.h"
 
 namespace imagelib {
 
 FileHandle open_input(const std::filesystem::path& path) {
-    const oslib::RegularFile input =
-        oslib::open_regular_file(path.c_str(), oslib::OpenFor::reading, oslib::AtLink::follow);
-    if (input.error == oslib::not_regular) {
+    const oslib::ReadableFile opened = oslib::open_readable_file(path.string());
+    if (!opened.regular) {
         throw Failure(oslib::not_a_regular_file);
     }
-    if (input.error != 0) {
-        throw Failure("lecture impossible : " + oslib::describe_error(input.error));
+    if (opened.stream == nullptr) {
+        throw Failure("lecture impossible : " + oslib::describe_error(opened.error));
     }
-    if (input.status.st_size == 0) {
-        close(input.descriptor);
+    FileHandle file(opened.stream);
+    if (opened.size == 0) {
         throw Failure("fichier vide");
-    }
-    FileHandle file(fdopen(input.descriptor, "rb"));
-    if (!file) {
-        const int error_number = errno;
-        close(input.descriptor);
-        throw Failure("lecture impossible : " + oslib::describe_error(error_number));
     }
     return file;
 }

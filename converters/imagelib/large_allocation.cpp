@@ -1,8 +1,8 @@
 #include "imagelib/large_allocation.h"
 
-#include <cstdlib>
+#include "oslib/aligned_memory.h"
+
 #include <new>
-#include <sys/mman.h>
 
 namespace imagelib {
 
@@ -18,13 +18,10 @@ void* allocate_large(std::size_t bytes) {
     if (bytes < smallest_large) {
         return ::operator new(bytes);
     }
-    void* place = nullptr;
-    if (posix_memalign(&place, huge_page, bytes) != 0) {
+    void* place = oslib::allocate_aligned(bytes, huge_page, true);
+    if (place == nullptr) {
         throw std::bad_alloc();
     }
-    // Only whole huge pages can be laid there; where the system has none to give, or keeps
-    // them off, the buffer simply stays on ordinary pages.
-    madvise(place, bytes / huge_page * huge_page, MADV_HUGEPAGE);
     return place;
 }
 
@@ -32,7 +29,7 @@ void release_large(void* place, std::size_t bytes) noexcept {
     if (bytes < smallest_large) {
         ::operator delete(place);
     } else {
-        std::free(place);
+        oslib::release_aligned(place);
     }
 }
 

@@ -1,11 +1,12 @@
 #include "imagelib/parallel_work.h"
 
+#include "oslib/processor_cores.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -57,18 +58,9 @@ private:
 
 } // namespace
 
-unsigned usable_cores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-    }
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
 void run_batch(std::size_t count, const std::function<void(std::size_t)>& work,
                const std::function<void(std::size_t)>& finish) {
-    const std::size_t workers = std::min<std::size_t>(usable_cores(), count);
+    const std::size_t workers = std::min<std::size_t>(oslib::usable_cores(), count);
     if (workers <= 1) {
         for (std::size_t item = 0; item < count; ++item) {
             work(item);

@@ -18,7 +18,4 @@ void run_batch(std::size_t count, const std::function<void(std::size_t)>& work,
 void run_parts(std::size_t count, const std::function<void(std::size_t)>& work,
                const std::function<void(std::size_t)>& finish);
 
-// The number of cores this process may run on.
-unsigned usable_cores();
-
 } // namespace imagelib

@@ -1,25 +1,54 @@
 #include "frame/files/run_lock.h"
 
 #include "frame/failure.h"
+#include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "oslib/regular_file.h"
 
 #include <cerrno>
 #include <chrono>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace frame {
+
+namespace {
+
+// What the file at the lock's name is instead of a plain file, what the lock is for, and what to
+// do: the lock is never made over something else.
+Failure notAPlainFile(const QString& path, const QByteArray& native, const struct stat& info) {
+    const QString kind = S_ISLNK(info.st_mode)    ? QStringLiteral("un lien symbolique")
+                         : S_ISFIFO(info.st_mode) ? QStringLiteral("un tube nommé")
+                         : S_ISDIR(info.st_mode)  ? QStringLiteral("un dossier")
+                         : S_ISSOCK(info.st_mode) ? QStringLiteral("une prise (socket)")
+                                                  : QStringLiteral("un périphérique");
+    return Failure(EINVAL,
+                   QStringLiteral("« %1 » (« %2 ») est le verrou qui empêche deux exemplaires "
+                                  "de ce programme de travailler à la fois ; ce doit être un "
+                                  "fichier ordinaire, et c'est %3. Supprimez-le ou renommez-le "
+                                  "(il sera recréé vide), puis relancez le programme.")
+                       .arg(path, paths::readableName(paths::decodeName(native)), kind));
+}
+
+} // namespace
 
 RunLock::RunLock(const QString& path, const QString& busyMessage) {
     const QByteArray native = paths::nativeName(path);
     // Never waiting on a FIFO planted under the name, nor following a link.
     const oslib::RegularFile file = oslib::open_regular_file(
         native.constData(), oslib::OpenFor::reading_or_creating, oslib::AtLink::refuse);
+    if (file.error == oslib::not_regular) {
+        throw notAPlainFile(path, native, file.status);
+    }
     if (file.error != 0) {
-        throw Failure::fromErrno(file.error == oslib::not_regular ? EINVAL : file.error,
-                                 QStringLiteral("Impossible d'ouvrir"), path);
+        struct stat info {};
+        if ((file.error == ELOOP || file.error == EISDIR) &&
+            ::lstat(native.constData(), &info) == 0) {
+            throw notAPlainFile(path, native, info);
+        }
+        throw Failure::fromErrno(file.error, QStringLiteral("Impossible d'ouvrir"), path);
     }
     file_ = file.descriptor;
     // The lock of a run that has just ended can stay taken for a moment on a busy machine: ask

@@ -1,6 +1,7 @@
 #include "imagelib/colour/colour_histogram.h"
 
 #include "imagelib/parallel_work.h"
+#include "oslib/processor_cores.h"
 
 #include <algorithm>
 #include <array>
@@ -46,7 +47,7 @@ CellTable count_rows(const RgbPicture& picture, int first, int last) {
 } // namespace
 
 std::vector<liq_histogram_entry> colour_histogram(const RgbPicture& picture) {
-    const unsigned parts = std::clamp(usable_cores(), 1U, most_parts);
+    const unsigned parts = std::clamp(oslib::usable_cores(), 1U, most_parts);
     std::vector<CellTable> counted(parts);
     CellTable total;
     const auto row_of = [&](std::size_t part) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+namespace oslib {
+
+// Memory aligned to `alignment` (a power of two, a multiple of the pointer's size), nullptr when
+// there is none; `huge_pages` asks the system to lay it on huge pages where it offers them, which
+// it may ignore. Given back with release_aligned.
+void* allocate_aligned(std::size_t bytes, std::size_t alignment, bool huge_pages);
+void release_aligned(void* place) noexcept;
+
+} // namespace oslib
