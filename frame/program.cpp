@@ -155,7 +155,7 @@ void nameApplication(const ProgramInfo& program) {
     // otherwise give it.
     QCoreApplication::setApplicationName(QString::fromLatin1(program.name));
     QCoreApplication::setApplicationVersion(QStringLiteral(CONVIMAGES_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("convimages-") +
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.convimages.") +
                                         QString::fromLatin1(program.name).toLower());
 }
 
