@@ -124,7 +124,9 @@ class Program:
 
     def windows(self):
         self.app.clear_cache()
-        return [self.app.get_child_at_index(i) for i in range(self.app.get_child_count())]
+        # A window that is closing may be gone between the count and the look.
+        windows = [self.app.get_child_at_index(i) for i in range(self.app.get_child_count())]
+        return [window for window in windows if window is not None]
 
     def window_of_role(self, wanted):
         return wait_for("une fenêtre « %s »" % wanted,
@@ -380,7 +382,8 @@ def test_quorlen():
         check_controls("Quorlen", frame, [
             ("push button", "Ouvrir", None), ("push button", "Quitter", None),
             ("radio button", "Gif to Jpeg", None), ("radio button", "Jpeg to Gif", None),
-            ("radio button", "Multifichier", None), ("slider", "Qualité (0 à 100)", None),
+            ("radio button", "Multifichier", None), ("panel", "Qualité (0 à 100)", None),
+            ("slider", "Qualité (0 à 100)", None),
             ("text", "Remarque", None)])
         reached = focus_after(program, ["Tab"] * 6, "Quorlen")
         check(reached == [("push button", "Quitter"), ("radio button", "Gif to Jpeg"),
