@@ -275,8 +275,9 @@ QString Form::workingFolder(const QString& program) {
     return paths::workingFolder(programFolder(), program);
 }
 
-Converter Form::launch(const QString& converter, const QStringList& arguments, WindowMode mode) {
-    return launchConverter(programFolder(), converter, arguments, mode);
+Converter Form::launch(const QString& converter, const QStringList& arguments, WindowMode mode,
+                       LastPath lastPath) {
+    return launchConverter(programFolder(), converter, arguments, mode, lastPath);
 }
 
 void Form::dress(QWidget* widget, const char* name, const Place& place, const Look& look) {

@@ -119,7 +119,8 @@ protected:
     }
 
     // Starts a converter of the program folder.
-    Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode);
+    Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode,
+                     LastPath lastPath = LastPath::Found);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
