@@ -146,6 +146,8 @@ class Program:
             command("xdotool", "key", key)
 
     def type(self, text):
+        """Types in the focused box, in place of what it holds."""
+        command("xdotool", "key", "ctrl+a")
         command("xdotool", "type", "--delay", "20", text)
 
     def end(self):
@@ -346,7 +348,7 @@ def test_failure_box():
         alert = program.window_of_role("alert")
         # Its text is its summary, a label of its own that a screen reader reads with the title.
         summary = [name(n) for n in nodes(alert) if role(n) == "label" and name(n)]
-        check(len(summary) == 1 and summary[0].startswith("Impossible de créer le dossier"),
+        check(len(summary) == 1 and "C:\\Windows\\Temp" in summary[0],
               "boîte d'échec : son texte n'est pas son résumé : %s" % summary)
         check("Conversion Gif-Bmp" in name(alert), "boîte d'échec nommée « %s »" % name(alert))
         # Its icon says nothing the text does not: it needs no name.
