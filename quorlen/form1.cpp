@@ -92,6 +92,8 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
                                   " source.\r\n"));
 
     setFocusOrder({Command1, Command2, Option1, Option2, Option3, Slider1, Text1});
+    // A frame inside another is named after the outer one unless told its own title.
+    Frame2->setAccessibleName(Frame2->title());
     Text1->setAccessibleName(QStringLiteral("Remarque"));
 
     onClick(Command1, [this] { Command1_Click(); });
