@@ -92,6 +92,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
                                   " source.\r\n"));
 
     setFocusOrder({Command1, Command2, Option1, Option2, Option3, Slider1, Text1});
+    Text1->setAccessibleName(QStringLiteral("Remarque"));
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });

@@ -82,6 +82,20 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 
     setFocusOrder({Command1, Command2, Text1, Picture1, Frame1, Text2, Text3, Label1, Check1, Text4,
                    Text5, Text6});
+
+    // What a screen reader says of each control: the boxes by what they show, the check box by
+    // the label above it, and the program's own news as it comes.
+    Image1->setAccessibleName(QStringLiteral("Aperçu"));
+    Text1->setAccessibleName(QStringLiteral("État de la conversion"));
+    Text2->setAccessibleName(QStringLiteral("Largeur"));
+    Text3->setAccessibleName(QStringLiteral("Hauteur"));
+    Text4->setAccessibleName(QStringLiteral("Fichier"));
+    Text5->setAccessibleName(QStringLiteral("État du dossier"));
+    Text6->setAccessibleName(QStringLiteral("Dossier des résultats"));
+    Label1->setBuddy(Check1);
+    for (frame::TextBox* status : {Text1, Text5, Text6}) {
+        announceChanges(status);
+    }
     setDefaultButton(Command1);
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
@@ -183,7 +197,19 @@ void Form1::Command1_Click() {
     Text5->hide();
     CommonDialog1.setFilter(QStringLiteral("Fichiers Gif|*.gif"));
     // A cancelled dialog converts nothing; its file name stays for the next showing.
-    if (!CommonDialog1.showOpen()) {
+    try {
+        if (!CommonDialog1.showOpen()) {
+            return;
+        }
+    } catch (const frame::paths::UnwritableName&) {
+        throw; // a name that the Windows form cannot carry is refused aloud, as ever
+    } catch (const frame::Failure&) {
+        // The chosen file's folder cannot be entered (gone since it was chosen, or closed to
+        // this user): the file cannot be converted, and is listed as such.
+        lpstrgif = CommonDialog1.fileName();
+        if (prepare()) {
+            failureTail();
+        }
         return;
     }
     // A file given to the program is one file, whatever Check1 says.
@@ -252,6 +278,7 @@ bool Form1::prepare() {
     }
     Text1->hide();
     Image1->loadPicture(QString());
+    Image1->setAccessibleDescription(QString());
     Frame1->hide();
     Text4->hide();
     l = lpstrgif.size();
@@ -397,6 +424,13 @@ void Form1::showPreview() {
     }
     setPlace(Image1, preview);
     Image1->loadPicture(cible);
+    Image1->setAccessibleDescription(
+        QStringLiteral("%1, %2 × %3 pixels")
+            .arg(frame::paths::readableName(frame::mid(lpstrgif, i + 1, l - i)))
+            .arg(Image1->picture().width())
+            .arg(Image1->picture().height()));
+    // The user hears that the file converted, and what it shows.
+    announce(QStringLiteral("Aperçu : ") + Image1->accessibleDescription());
     Image1->show();
     Text2->setText(QStringLiteral("  L = ") + QString::number(static_cast<int>(holder.width / tx)));
     Text3->setText(QStringLiteral("  H= ") + QString::number(static_cast<int>(holder.height / ty)));

@@ -76,6 +76,12 @@ Form1::Form1(frame::Platform& platform)
     Text1->setText(QStringLiteral("   Terminé"));
     setFocusOrder({Text1, Command1, Command2, Label1, Check1, Text3});
 
+    // What a screen reader says of the boxes and the check box, and of the end of the work.
+    Text1->setAccessibleName(QStringLiteral("État"));
+    Text3->setAccessibleName(QStringLiteral("Fichier"));
+    Label1->setBuddy(Check1);
+    announceChanges(Text1);
+
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
     setOpenButton(Command1, CommonDialog1);

@@ -2,6 +2,7 @@
 
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
+#include "frame/window/accessibility.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 namespace frame {
 
 Form::Form(Platform& platform) : platform_(platform) {
+    installAccessibleRoles();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -145,6 +147,32 @@ void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
         }
         previous = widget;
     }
+}
+
+void Form::announceChanges(TextBox* box) {
+    box->installEventFilter(this);
+    // Text the user types is his own: only what the program writes is announced.
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box] {
+        if (box->isVisible() && !box->hasFocus()) {
+            announce(box->text());
+        }
+    });
+}
+
+void Form::announce(const QString& text) {
+    if (announcer_ == nullptr) {
+        announcer_ = new Announcer(this);
+    }
+    announcer_->say(text);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+        if (auto* box = qobject_cast<TextBox*>(watched)) {
+            announce(box->text());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form::setOpenButton(QAbstractButton* button, CommonDialog& dialog) {

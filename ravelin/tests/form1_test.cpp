@@ -465,6 +465,37 @@ TEST_F(Ravelin, FilesThatCannotBeConvertedAreListedWithoutAnyFailureEscaping) {
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), expected);
 }
 
+// The file chosen last, whose folder has gone since: it is listed like any file that cannot be
+// converted, and the preview of the one before goes; a ticked « Oui » starts no batch there.
+TEST_F(Ravelin, AFileWhoseFolderIsGoneIsListedAndThePreviewCleared) {
+    installConverter();
+    preparePicture(30, 20);
+    startProgram();
+    const QString gone = file("parti/chat.gif");
+    QByteArray expected = listHeader;
+    for (bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        child<QCheckBox>("Check1")->setChecked(false);
+        choose(file("images/photo.gif"));
+        auto* preview = child<frame::Image>("Image1");
+        EXPECT_EQ(preview->accessibleDescription(), "photo.gif, 30 × 20 pixels");
+
+        child<QCheckBox>("Check1")->setChecked(ticked);
+        ASSERT_TRUE(QDir(sandbox.root() + "/parti").removeRecursively());
+        choose(gone);
+        EXPECT_TRUE(platform.errors().isEmpty()) << platform.errors().join('\n').toStdString();
+        EXPECT_TRUE(shown("Text1"));
+        EXPECT_EQ(text("Text4"), "chat");
+        EXPECT_TRUE(preview->picture().isNull());
+        EXPECT_EQ(preview->accessibleDescription(), "");
+        EXPECT_FALSE(shown("Frame1"));
+        EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+        expected += gone.toUtf8() + "\r\n";
+        EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), expected);
+        file("parti/chat.gif");
+    }
+}
+
 TEST_F(Ravelin, CancelConvertsNothingAndKeepsTheLastChoice) {
     sandbox.installRecorder("Gif2bmp.exe");
     startProgram();
