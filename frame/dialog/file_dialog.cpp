@@ -598,7 +598,12 @@ void FileDialog::pick(const QModelIndex& current) {
     }
     if (current.isValid() && !files_->isFolder(current.row()) && !keepNameBox_) {
         picked_ = current.data(FolderModel::nameRole).toString();
-        nameEdit_->setText(paths::readableName(picked_));
+        // The name already shown keeps its selection: the file chosen last, made current once
+        // its row is read, is still replaced by what the user types.
+        const QString shown = paths::readableName(picked_);
+        if (nameEdit_->text() != shown) {
+            nameEdit_->setText(shown);
+        }
     }
     updateOpenButton();
 }
