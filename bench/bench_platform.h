@@ -3,12 +3,10 @@
 #include "frame/qt_platform.h"
 
 #include <QString>
-#include <algorithm>
 #include <optional>
-#include <vector>
 
 // What the programs' benchmarks share: the real platform with the dialog answered at once and
-// the program folder set, and the median of a run's timings.
+// the program folder set.
 namespace bench {
 
 class BenchPlatform : public frame::QtPlatform {
@@ -20,10 +18,5 @@ public:
         return answer;
     }
 };
-
-inline double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace bench

@@ -243,6 +243,8 @@ print('Goal for Jpg2Gif: at most 0.35 x GraphicsMagick\'s time (%.2f), at a PSNR
 batch="$work/batch.md"
 cd folder
 echo "Timing the folder of 100 GIFs ..." >&2
+# The commands are hyperfine's to expand, in its shell: the quotes keep them whole until then.
+# shellcheck disable=SC2016
 hyperfine --style none --warmup 1 --min-runs 5 --max-runs 10 --prepare "rm -f *.jpg" \
     --export-json times.json \
     -n ours "$bin/Gif2Jpg.exe -q75 '*.gif'" \

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmark scripts: need COMMAND PACKAGE installs the Debian package that brings
 # COMMAND when it is missing.
 need() {

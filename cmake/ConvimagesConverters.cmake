@@ -10,7 +10,8 @@ endfunction()
 
 # Gives target the converters it runs, as entries of that list or bare target names: each is
 # built before target, and reaches its code as a definition of its target's upper-case name
-# (GIF2BMP="path of Gif2bmp.exe"). A name that is no target fails when the build is generated.
+# (GIF2BMP="path of Gif2bmp.exe"); an entry also gives its file name (GIF2BMP_NAME="Gif2bmp.exe").
+# A name that is no target fails when the build is generated.
 #
 #   convimages_use_converters(target PRIVATE|PUBLIC converter...)
 function(convimages_use_converters target scope)
@@ -18,6 +19,9 @@ function(convimages_use_converters target scope)
     string(REGEX REPLACE "=.*$" "" converter ${entry})
     string(TOUPPER ${converter} definition)
     target_compile_definitions(${target} ${scope} ${definition}="$<TARGET_FILE:${converter}>")
+    if(entry MATCHES "=(.+)$")
+      target_compile_definitions(${target} ${scope} ${definition}_NAME="${CMAKE_MATCH_1}")
+    endif()
     add_dependencies(${target} ${converter})
   endforeach()
 endfunction()

@@ -16,6 +16,7 @@ function(convimages_program)
 
   add_library(${name}_form STATIC form1.cpp ${PROGRAM_SOURCES})
   set_target_properties(${name}_form PROPERTIES AUTOMOC ON)
+  convimages_publish_headers(${name}_form ${name})
   target_link_libraries(${name}_form PUBLIC frame)
   qt_add_resources(${name}_form ${name}_icons PREFIX / BASE ${PROJECT_SOURCE_DIR}
                    FILES ${PROGRAM_ICONS})

@@ -56,7 +56,7 @@ std::optional<bool> listens(const std::string& display) {
 // libxcb writes a server's refusal on standard error at each try; Qt's own try says it once.
 xcb_connection_t* connectQuietly(const std::string& display) {
     std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
+    const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved >= 0 && null >= 0) {
         dup2(null, STDERR_FILENO);

@@ -2,8 +2,8 @@
 
 #include "frame/failure.h"
 #include "frame/files/native_name.h"
-#include "frame/launch/converter_failure.h"
 #include "frame/text.h"
+#include "frame/window/converter_failure.h"
 
 #include <QPushButton>
 
@@ -42,7 +42,7 @@ void Form1::load() {
 
 void Form1::Command1_Click() {
     // Text1 speaks of this press only: an earlier converter no longer reports there.
-    delete surveillance;
+    delete converterWatch;
     CommonDialog1.setFileName(QString());
     Text1->setText(QString());
     Text1->setToolTip(QString());
@@ -72,7 +72,7 @@ void Form1::Command1_Click() {
     // The converter has only started: the window goes on working, and a failure, when the
     // converter ends with one, replaces the promise of a result. The box shows the reason
     // first, where it is read; its tooltip, the whole line.
-    surveillance = new frame::ConverterWatch(
+    converterWatch = new frame::ConverterWatch(
         *gif2wpg,
         [this, chosen](const frame::Converter& ended) {
             if (!ended.succeeded()) {

@@ -29,5 +29,5 @@ private:
     frame::TextBox* Text1;
     frame::CommonDialog CommonDialog1;
     // Watches the converter of the last press; a converter that fails says so in Text1.
-    QPointer<frame::ConverterWatch> surveillance;
+    QPointer<frame::ConverterWatch> converterWatch;
 };

@@ -3,7 +3,6 @@
 #include "oslib/case_folding.h"
 #include "oslib/name_characters.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace oslib {
@@ -83,18 +82,6 @@ bool operator<(const CaseFreeName& a, const CaseFreeName& b) {
     }
     const int by_folded = a.folded.compare(b.folded);
     return by_folded != 0 ? by_folded < 0 : a.name < b.name;
-}
-
-void sort_ignoring_case(std::vector<std::string>& names) {
-    std::vector<CaseFreeName> keyed;
-    keyed.reserve(names.size());
-    for (std::string& name : names) {
-        keyed.emplace_back(std::move(name));
-    }
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        names[k] = std::move(keyed[k].name);
-    }
 }
 
 NamePattern::NamePattern(std::string_view pattern) : folded_(folded_characters(pattern)) {}

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace oslib {
 
@@ -19,9 +18,6 @@ struct CaseFreeName {
 // "10.gif", as a reader orders them); names that differ only in case or in the zeros before a
 // number come in byte order, so that the order never varies.
 bool operator<(const CaseFreeName& a, const CaseFreeName& b);
-
-// Sorts names without regard to case, as above.
-void sort_ignoring_case(std::vector<std::string>& names);
 
 // A file name pattern of "*" (any run of characters) and "?" (one character), matched character
 // by character without regard to case. A byte that is not UTF-8 matches only itself.

@@ -79,8 +79,8 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
     Option3 = add<QRadioButton>(this, "Option3", {120, 2280, 1575, 255},
                                 {.back = 0x00FF00, .font = serifBold(8.25)});
     Option3->setText(QStringLiteral(" Multifichier"));
-    auto* groupe3 = new QButtonGroup(this);
-    groupe3->addButton(Option3);
+    auto* option3Group = new QButtonGroup(this);
+    option3Group->addButton(Option3);
 
     Text1 = add<frame::TextBox>(this, "Text1", {2760, 1440, 1815, 1095},
                                 {.back = 0x80FF80, .fore = 0x000080, .font = serifBold(8.25)},
@@ -92,6 +92,8 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
                                   " source.\r\n"));
 
     setFocusOrder({Command1, Command2, Option1, Option2, Option3, Slider1, Text1});
+    // A frame inside another is named after the outer one unless told its own title.
+    Frame2->setAccessibleName(Frame2->title());
     Text1->setAccessibleName(QStringLiteral("Remarque"));
 
     onClick(Command1, [this] { Command1_Click(); });
@@ -130,7 +132,7 @@ bool Form1::takesGivenFile(const QString& chosen) {
 }
 
 void Form1::Command1_Click() {
-    converter_.reset();
+    converter.reset();
     CommonDialog1.setFileName(QString());
     QString filtre;
     QString converterName;
@@ -192,12 +194,12 @@ void Form1::Command1_Click() {
     }
 
     onFailure.run([&] {
-        converter_ = launch(converterName, {quality, fileName}, frame::WindowMode::NormalWithFocus);
+        converter = launch(converterName, {quality, fileName}, frame::WindowMode::NormalWithFocus);
     });
-    if (converter_) {
+    if (converter) {
         // The window goes on working; a converter that fails says so when it ends.
         new frame::ConverterWatch(
-            *converter_,
+            *converter,
             [this, converterName](const frame::Converter& ended) {
                 if (!ended.succeeded()) {
                     platform().showError(this, failureSummary(ended.messages(), converterName),

@@ -23,7 +23,7 @@ public:
 
     // The converter that the last press of Command1 started; nothing when that press started
     // none.
-    const std::optional<frame::Converter>& lastConverter() const { return converter_; }
+    const std::optional<frame::Converter>& lastConverter() const { return converter; }
 
 protected:
     void load() override;
@@ -51,5 +51,5 @@ private:
     // that was already in the program folder under that name is never touched); it removes a
     // copy that a killed run left.
     std::optional<frame::files::WorkingCopy> copy;
-    std::optional<frame::Converter> converter_;
+    std::optional<frame::Converter> converter;
 };

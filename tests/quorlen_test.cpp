@@ -11,8 +11,7 @@
 
 namespace {
 
-const QStringList converters{"Gif2bmp.exe", "Gif2Jpg.exe", "Gif2wpg.exe", "Jpg2Gif.exe",
-                             "simplgif.exe"};
+const QStringList converters = suite::converterNames();
 
 QStringList programFolderFiles(const frame::testing::Sandbox& sandbox) {
     return QDir(sandbox.programFolderNative())

@@ -53,7 +53,7 @@ TEST_F(RavelinHostileNames, PreviewsEachPictureAndListsEachFailureAsChosen) {
 using RavelinNothingLost = suite::NothingLost;
 
 // A batch over the folder, then a second run, which finds the output folder there and must
-// leave it and everything else as it is.
+// leave it and everything else as it is. The damaged GIF's output, left empty, is gone.
 TEST_F(RavelinNothingLost, BatchOverAUsersFolderAndASecondRun) {
     takeSnapshot();
     {
@@ -64,8 +64,7 @@ TEST_F(RavelinNothingLost, BatchOverAUsersFolderAndASecondRun) {
     }
     expectNothingLost();
     EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase),
-              (QStringList{"a.bmp", "abime.bmp", "B.bmp", "GifBmp.txt", "lecture-seule.bmp",
-                           "photo.bmp"}));
+              (QStringList{"a.bmp", "B.bmp", "GifBmp.txt", "lecture-seule.bmp", "photo.bmp"}));
     EXPECT_EQ(suite::contentOf(outputFolder() + QStringLiteral("/GifBmp.txt")),
               listTitle + frame::paths::toWindows(folder + QStringLiteral("/abime.gif")).toUtf8() +
                   "\r\n");

@@ -31,20 +31,31 @@ std::filesystem::path fsPath(const QString& native) {
 // Files that a command hidden in a name would create if a shell ever read it.
 const QStringList markers{QStringLiteral("pwned-dollar"), QStringLiteral("pwned-backquote")};
 
+// Each converter as built, and its file name in the program folder.
+const std::pair<const char*, const char*> converters[] = {{GIF2BMP, GIF2BMP_NAME},
+                                                          {SIMPLGIF, SIMPLGIF_NAME},
+                                                          {GIF2JPG, GIF2JPG_NAME},
+                                                          {JPG2GIF, JPG2GIF_NAME},
+                                                          {GIF2WPG, GIF2WPG_NAME}};
+
 } // namespace
 
 void installConverters(const frame::testing::Sandbox& sandbox) {
-    const std::pair<const char*, const char*> converters[] = {{GIF2BMP, "Gif2bmp.exe"},
-                                                              {SIMPLGIF, "simplgif.exe"},
-                                                              {GIF2JPG, "Gif2Jpg.exe"},
-                                                              {JPG2GIF, "Jpg2Gif.exe"},
-                                                              {GIF2WPG, "Gif2wpg.exe"}};
     for (const auto& [built, name] : converters) {
         const QString target = sandbox.programFolderNative() + QLatin1Char('/') + name;
         EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(built), target)) << name;
         QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                      QFileDevice::ExeOwner);
     }
+}
+
+QStringList converterNames() {
+    QStringList names;
+    for (const auto& converter : converters) {
+        names << QString::fromUtf8(converter.second);
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }
 
 void writeGif(const QString& native, int width, int height) {

@@ -19,6 +19,9 @@ namespace suite {
 
 // Copies the five real converters into the sandbox's program folder.
 void installConverters(const frame::testing::Sandbox& sandbox);
+// The file names installConverters gives the converters, in the order of a listing that ignores
+// case.
+QStringList converterNames();
 
 // A real GIF picture (one frame, 16 colours) or a real JPEG picture at a native path.
 void writeGif(const QString& native, int width, int height);

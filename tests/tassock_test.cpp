@@ -63,8 +63,9 @@ protected:
     }
 };
 
-// Tassock replaces its numbered outputs left by an earlier run and rewrites its anomaly list;
-// every other file stays as it was, in the user's folder and in c:\windows\temp.
+// Tassock rewrites its anomaly list; an earlier run's numbered output keeps its name, the new
+// one taking the next free name, and every other file stays as it was, in the user's folder and
+// in c:\windows\temp.
 TEST_F(TassockNothingLost, BatchOverAUsersFolder) {
     const QString earlierOutput = suite::windowsTemp() + QStringLiteral("/1a.gif");
     for (const QString& path : {earlierOutput, report()}) {
@@ -75,8 +76,8 @@ TEST_F(TassockNothingLost, BatchOverAUsersFolder) {
     takeSnapshot();
     runBatch();
     const QDir root(sandbox.root());
-    expectNothingLost({root.relativeFilePath(earlierOutput), root.relativeFilePath(report())});
-    for (const char* output : {"/1a.gif", "/3B.gif", "/4lectur.gif", "/5photo.gif"}) {
+    expectNothingLost({root.relativeFilePath(report())});
+    for (const char* output : {"/1a (2).gif", "/3B.gif", "/4lectur.gif", "/5photo.gif"}) {
         EXPECT_EQ(QImage(suite::windowsTemp() + QLatin1String(output), "GIF").size(),
                   QSize(suite::pictureWidth, suite::pictureHeight))
             << output;
@@ -88,7 +89,8 @@ TEST_F(TassockNothingLost, BatchOverAUsersFolder) {
 
 // Case twins, names that are not UTF-8 and links planted as GifGif.txt and as the first
 // numbered output: every GIF is simplified from its own name, and the user's letter behind the
-// links stays as it was (the links themselves are replaced).
+// links stays as it was (the list's link is replaced; the output's keeps its name, the output
+// taking the next free one).
 TEST_F(TassockNothingLost, LinksOddNamesAndCaseTwins) {
     suite::writeTrickyFiles(folder);
     takeSnapshot();

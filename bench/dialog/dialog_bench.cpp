@@ -14,6 +14,7 @@
 #include "frame/dialog/folder_model.h"
 #include "frame/program.h"
 #include "frame/testing/sandbox.h"
+#include "median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
 
 struct Times {
     double firstRows = 0;
@@ -63,11 +66,6 @@ double cpuMilliseconds(clockid_t clock) {
     timespec now{};
     ::clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void makeFolder(const QString& folder, int names) {

@@ -6,9 +6,10 @@
 //
 //   quorlen_press_bench [RUNS [MEGABYTES...]]
 
-#include "bench/bench_platform.h"
+#include "bench_platform.h"
 #include "frame/files/paths.h"
 #include "frame/program.h"
+#include "median.h"
 #include "quorlen/form1.h"
 
 #include <QApplication>

@@ -4,9 +4,10 @@
 //
 //   ravelin_bench GIF2BMP [WIDTH HEIGHT RUNS]
 
-#include "bench/bench_platform.h"
+#include "bench_platform.h"
 #include "frame/files/paths.h"
 #include "frame/program.h"
+#include "median.h"
 #include "ravelin/form1.h"
 
 #include <QApplication>

@@ -5,11 +5,12 @@
 // own work is timed. The ratio of the two medians is the figure: it is to stay at most 1.2.
 //
 //   build/default/bin/tassock_press_bench [PRESSES [OTHER_FILES]]
-#include "bench/bench_platform.h"
+#include "bench_platform.h"
 #include "frame/files/paths.h"
 #include "frame/launch/launch.h"
 #include "frame/program.h"
 #include "frame/testing/sandbox.h"
+#include "median.h"
 #include "tassock/form1.h"
 
 #include <QApplication>

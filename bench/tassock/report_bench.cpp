@@ -13,6 +13,7 @@
 #include "frame/files/paths.h"
 #include "frame/program.h"
 #include "frame/testing/sandbox.h"
+#include "median.h"
 #include "tassock/missing_outputs.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@
 
 namespace {
 
+using bench::median;
+
 void touch(const QByteArray& path, time_t when) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::close(fd) != 0) {
@@ -39,11 +42,6 @@ void touch(const QByteArray& path, time_t when) {
         const timespec times[2] = {{when, 0}, {when, 0}};
         ::utimensat(AT_FDCWD, path.constData(), times, 0);
     }
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void measure(qsizetype conversions, qsizetype names, int repetitions) {

@@ -336,7 +336,7 @@ QWidget* FileDialog::makeViews() {
         // A delegate of its own: the shared default one would send each view the other's edits.
         view->setItemDelegate(new QStyledItemDelegate(view));
         view->installEventFilter(this);
-        connect(view, &QAbstractItemView::doubleClicked, this, &FileDialog::open);
+        connect(view, &QAbstractItemView::doubleClicked, this, &FileDialog::openEntry);
         views_->addWidget(view);
     }
     views_->setCurrentWidget(list_);
@@ -598,13 +598,18 @@ void FileDialog::pick(const QModelIndex& current) {
     }
     if (current.isValid() && !files_->isFolder(current.row()) && !keepNameBox_) {
         picked_ = current.data(FolderModel::nameRole).toString();
-        nameEdit_->setText(paths::readableName(picked_));
+        // The name already shown keeps its selection: the file chosen last, made current once
+        // its row is read, is still replaced by what the user types.
+        const QString shown = paths::readableName(picked_);
+        if (nameEdit_->text() != shown) {
+            nameEdit_->setText(shown);
+        }
     }
     updateOpenButton();
 }
 
 // A double click, or Enter in the list: a folder is entered, a file chosen.
-void FileDialog::open(const QModelIndex& index) {
+void FileDialog::openEntry(const QModelIndex& index) {
     if (!index.isValid()) {
         return;
     }
@@ -643,7 +648,7 @@ void FileDialog::accept() {
     const QString typed = nameEdit_->text();
     const QString folder = files_->folder();
     if (typed.isEmpty()) {
-        open(list_->currentIndex());
+        openEntry(list_->currentIndex());
         return;
     }
     if (!picked_.isEmpty() && typed == paths::readableName(picked_)) {
@@ -892,7 +897,7 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // From a name's editor, Enter only ends the edit, which the editor's delegate does.
             if (!editing()) {
-                open(list_->currentIndex());
+                openEntry(list_->currentIndex());
             }
             return true;
         }

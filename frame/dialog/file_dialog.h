@@ -73,7 +73,7 @@ private:
     void reload();
     void showPlace();
     void pick(const QModelIndex& current);
-    void open(const QModelIndex& index);
+    void openEntry(const QModelIndex& index);
     void goBy(qsizetype steps);
     void goUp();
     void updateOpenButton();

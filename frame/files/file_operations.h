@@ -7,9 +7,6 @@
 // number when it fails.
 namespace frame::files {
 
-// Copies source to destination, replacing it; complete on return.
-void copyFile(const QString& source, const QString& destination);
-
 // The file's current length in bytes, also while another process writes it. A missing file fails.
 std::int64_t fileLength(const QString& path);
 

@@ -37,19 +37,6 @@ FileTime modifiedAt(const struct stat& info) {
                     info.st_mtim.tv_nsec};
 }
 
-// The time of name, taken relative to the open folder (or the current one); missing and "a folder
-// on the way is a file" both mean: no such file.
-std::optional<FileTime> statTime(int folder, const QByteArray& name, const QString& shown) {
-    struct stat info {};
-    if (::fstatat(folder, name.constData(), &info, 0) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::nullopt;
-        }
-        throw Failure::fromErrno(errno, QStringLiteral("Impossible de lire la date de"), shown);
-    }
-    return modifiedAt(info);
-}
-
 // The bytes of a text in plain ASCII, lower-cased as QString::toLower does it, made without a
 // text of its own between (a short name fits in the string itself); nothing for any other text.
 std::optional<std::string> asciiLowered(QStringView text) {
@@ -273,10 +260,6 @@ FileTime fileClockNow() {
     return FileTime{static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec};
 }
 
-std::optional<FileTime> modificationTime(const QString& path) {
-    return statTime(AT_FDCWD, paths::nativeName(path), path);
-}
-
 // Looking names up from the open folder spares walking its whole path for each of them.
 FolderTimes::FolderTimes(const QString& folder)
     : folder_(folder), descriptor_(::open(paths::nativeName(folder).constData(),
@@ -288,14 +271,6 @@ FolderTimes::FolderTimes(const QString& folder)
 
 FolderTimes::~FolderTimes() {
     ::close(descriptor_);
-}
-
-std::optional<FileTime> FolderTimes::of(const QString& name) const {
-    // A name is one entry of the folder, never a path that leads elsewhere.
-    if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
-        return std::nullopt;
-    }
-    return statTime(descriptor_, paths::encodeName(name), folder_ + QLatin1Char('\\') + name);
 }
 
 NameTimes FolderTimes::latest(const QString& pattern, const QList<QStringView>& names) const {

@@ -22,10 +22,6 @@ struct FileTime {
 // nanosecond or the second, as the usual Linux ones do).
 FileTime fileClockNow();
 
-// The modification time of a file or folder (path in the Windows form); nothing when it does
-// not exist. Throws Failure when it cannot be looked at for another reason.
-std::optional<FileTime> modificationTime(const QString& path);
-
 // The latest times of names that a folder may hold in any letter case, one of each per name.
 struct NameTimes {
     // The latest modification time of the files of that name; nothing where there is none.
@@ -44,9 +40,6 @@ public:
     ~FolderTimes();
     FolderTimes(const FolderTimes&) = delete;
     FolderTimes& operator=(const FolderTimes&) = delete;
-
-    // The modification time of the named entry; nothing when it does not exist.
-    std::optional<FileTime> of(const QString& name) const;
 
     // For each of names, the latest modification time of the files that a FolderListing of this
     // folder by pattern gives (regular files and links to one, matching without regard to case,

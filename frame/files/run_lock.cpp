@@ -3,10 +3,10 @@
 #include "frame/failure.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
+#include "oslib/regular_file.h"
 
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -36,22 +36,21 @@ Failure notAPlainFile(const QString& path, const QByteArray& native, const struc
 
 RunLock::RunLock(const QString& path, const QString& busyMessage) {
     const QByteArray native = paths::nativeName(path);
-    // Without blocking: a fifo planted under the name must not hold the program up.
-    file_ =
-        ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (file_ < 0) {
-        const int number = errno;
+    // Never waiting on a FIFO planted under the name, nor following a link.
+    const oslib::RegularFile file = oslib::open_regular_file(
+        native.constData(), oslib::OpenFor::reading_or_creating, oslib::AtLink::refuse);
+    if (file.error == oslib::not_regular) {
+        throw notAPlainFile(path, native, file.status);
+    }
+    if (file.error != 0) {
         struct stat info {};
-        if ((number == ELOOP || number == EISDIR) && ::lstat(native.constData(), &info) == 0) {
+        if ((file.error == ELOOP || file.error == EISDIR) &&
+            ::lstat(native.constData(), &info) == 0) {
             throw notAPlainFile(path, native, info);
         }
-        throw Failure::fromErrno(number, QStringLiteral("Impossible d'ouvrir"), path);
+        throw Failure::fromErrno(file.error, QStringLiteral("Impossible d'ouvrir"), path);
     }
-    struct stat info {};
-    if (::fstat(file_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(file_);
-        throw notAPlainFile(path, native, info);
-    }
+    file_ = file.descriptor;
     // The lock of a run that has just ended can stay taken for a moment on a busy machine: ask
     // again for half a second before saying that another run holds it.
     int tries = 25;

@@ -3,10 +3,10 @@
 #include "frame/failure.h"
 #include "frame/files/paths.h"
 #include "oslib/error_texts.h"
+#include "oslib/regular_file.h"
 
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace frame::files {
@@ -50,23 +50,17 @@ NotARegularFile::NotARegularFile(const QString& source)
     : Failure(EINVAL, QStringLiteral("%1 « %2 » : %3")
                           .arg(copyAction, source, QString::fromUtf8(oslib::not_a_regular_file))) {}
 
-// Opened without blocking, so that a FIFO is refused at once instead of waiting for a writer; the
-// type is read from the opened file itself, and the flag cleared once it is known to be regular.
-CopySource::CopySource(const QString& source)
-    : path_(source), descriptor_(::open(paths::nativeName(source).constData(),
-                                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-    if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0) {
-        const int number = errno;
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-        throw Failure::fromErrno(number, copyAction, source);
-    }
-    if (!S_ISREG(status_.st_mode)) {
-        ::close(descriptor_);
+CopySource::CopySource(const QString& source) : path_(source) {
+    const oslib::RegularFile file = oslib::open_regular_file(
+        paths::nativeName(source).constData(), oslib::OpenFor::reading, oslib::AtLink::follow);
+    if (file.error == oslib::not_regular) {
         throw NotARegularFile(source);
     }
-    ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK);
+    if (file.error != 0) {
+        throw Failure::fromErrno(file.error, copyAction, source);
+    }
+    descriptor_ = file.descriptor;
+    status_ = file.status;
 }
 
 CopySource::~CopySource() {

@@ -4,9 +4,9 @@
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/files/staged_file.h"
+#include "oslib/regular_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -91,25 +91,26 @@ void TextFile::openForWriting(const QString& path) {
 void TextFile::openForAppending(const QString& path) {
     discard();
     const QByteArray target = paths::nativeNameNew(path);
-    // Not blocking, so that a pipe of that name fails at once instead of waiting for a reader.
-    const int descriptor =
-        ::open(target.constData(),
-               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        if (errno == ELOOP) {
-            throw linkRefused(path);
-        }
-        throw writeFailure(errno, path);
+    // A pipe of that name fails at once instead of waiting for a reader.
+    const oslib::RegularFile list = oslib::open_regular_file(
+        target.constData(), oslib::OpenFor::appending_or_creating, oslib::AtLink::refuse);
+    if (list.error == ELOOP) {
+        throw linkRefused(path);
     }
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
-        ::close(descriptor);
+    const bool manyNames = list.error == 0 && list.status.st_nlink > 1;
+    if (manyNames) {
+        ::close(list.descriptor);
+    }
+    if (manyNames || list.error == oslib::not_regular) {
         throw Failure(EINVAL, QStringLiteral("Impossible d'écrire « %1 » : ce n'est pas un "
                                              "fichier ordinaire à un seul nom, rien n'y est "
                                              "ajouté")
                                   .arg(path));
     }
-    appended_ = descriptor;
+    if (list.error != 0) {
+        throw writeFailure(list.error, path);
+    }
+    appended_ = list.descriptor;
     path_ = path;
 }
 

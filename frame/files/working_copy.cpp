@@ -4,12 +4,12 @@
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/files/staged_file.h"
+#include "oslib/regular_file.h"
 
 #include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,20 +40,21 @@ QByteArray recordText(const QByteArray& native, const FileIdentity& identity) {
 // nothing when there is none or it is not one (another's file, one others may write, another
 // text).
 std::optional<Record> readRecord(const QByteArray& native, FileIdentity& recordIdentity) {
-    const int file = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (file < 0) {
+    const oslib::RegularFile file = oslib::open_regular_file(
+        native.constData(), oslib::OpenFor::reading, oslib::AtLink::refuse);
+    if (file.error != 0) {
         return std::nullopt;
     }
-    struct stat info {};
+    const struct stat& info = file.status;
     QByteArray text;
-    if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        (info.st_mode & 022) == 0 && static_cast<std::size_t>(info.st_size) < recordLimit) {
+    if (info.st_uid == ::geteuid() && (info.st_mode & 022) == 0 &&
+        static_cast<std::size_t>(info.st_size) < recordLimit) {
         text.resize(static_cast<qsizetype>(recordLimit));
-        const ssize_t got = ::read(file, text.data(), recordLimit);
+        const ssize_t got = ::read(file.descriptor, text.data(), recordLimit);
         text.resize(got > 0 ? got : 0);
-        recordIdentity = identifyOpen(file);
+        recordIdentity = identifyOpen(file.descriptor);
     }
-    ::close(file);
+    ::close(file.descriptor);
     if (!text.startsWith(recordHeader)) {
         return std::nullopt;
     }

@@ -46,14 +46,10 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent) {
 }
 
 void Announcer::say(const QString& text) {
-    const QString spoken = text.simplified();
-    if (spoken.isEmpty()) {
-        return;
-    }
     // A screen reader speaks a notification when it comes into view: hidden first, it shows
     // again with each text, the same one included.
     hide();
-    setAccessibleName(spoken);
+    setAccessibleName(text.simplified());
     show();
 }
 

@@ -160,6 +160,9 @@ void Form::announceChanges(TextBox* box) {
 }
 
 void Form::announce(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        return;
+    }
     if (announcer_ == nullptr) {
         announcer_ = new Announcer(this);
     }

@@ -94,7 +94,7 @@ protected:
     // A screen reader is told this box's text, without the focus moving, whenever the program
     // shows the box or changes its text: a status or a result that comes on its own.
     void announceChanges(TextBox* box);
-    // Tells a screen reader this text at once, without the focus moving.
+    // Tells a screen reader this text at once, without the focus moving; blank text says nothing.
     void announce(const QString& text);
     // Enter presses this button when the focus is on a control that is not a button; on a
     // button, Enter presses that button.

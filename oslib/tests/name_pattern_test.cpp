@@ -2,6 +2,7 @@
 #include "oslib/name_pattern.h"
 
 #include <QChar>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -58,26 +59,37 @@ TEST(CaseFolding, AgreesWithQtForEveryCharacter) {
     EXPECT_EQ(differences, 0);
 }
 
-TEST(SortIgnoringCase, SortsByFoldedCharactersThenBytes) {
+// The names in the case-free order that listings and batches follow.
+std::vector<std::string> in_case_free_order(const std::vector<std::string>& names) {
+    std::vector<oslib::CaseFreeName> keyed(names.begin(), names.end());
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::string> sorted;
+    for (const oslib::CaseFreeName& name : keyed) {
+        sorted.push_back(name.name);
+    }
+    return sorted;
+}
+
+TEST(CaseFreeOrder, SortsByFoldedCharactersThenBytes) {
     std::vector<std::string> names{
         "b.gif", "\xc3\x89t\xc3\xa9.gif", "B.gif", "a.gif", "\xff.gif", "ab.gif",
         "A.gif", "\xc3\xa9t\xc3\xa9.gif"};
-    oslib::sort_ignoring_case(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"A.gif", "a.gif", "ab.gif", "B.gif", "b.gif",
-                                               "\xc3\x89t\xc3\xa9.gif", "\xc3\xa9t\xc3\xa9.gif",
-                                               "\xff.gif"}));
+    EXPECT_EQ(
+        in_case_free_order(names),
+        (std::vector<std::string>{"A.gif", "a.gif", "ab.gif", "B.gif", "b.gif",
+                                  "\xc3\x89t\xc3\xa9.gif", "\xc3\xa9t\xc3\xa9.gif", "\xff.gif"}));
 }
 
 // Numbers by their value, as a reader orders them; zeros before a number or letter case decide
 // only between names that are otherwise alike.
-TEST(SortIgnoringCase, RunsOfDigitsCompareAsNumbers) {
+TEST(CaseFreeOrder, RunsOfDigitsCompareAsNumbers) {
     std::vector<std::string> names{"img10.gif", "img2.gif",  "IMG1.gif", "img02.gif",
                                    "img.gif",   "img2b.gif", "img2.GIF", "img9x.gif",
                                    "1000",      "999",       "img_2"};
-    oslib::sort_ignoring_case(names);
-    EXPECT_EQ(names, (std::vector<std::string>{"999", "1000", "img.gif", "IMG1.gif", "img02.gif",
-                                               "img2.GIF", "img2.gif", "img2b.gif", "img9x.gif",
-                                               "img10.gif", "img_2"}));
+    EXPECT_EQ(
+        in_case_free_order(names),
+        (std::vector<std::string>{"999", "1000", "img.gif", "IMG1.gif", "img02.gif", "img2.GIF",
+                                  "img2.gif", "img2b.gif", "img9x.gif", "img10.gif", "img_2"}));
 }
 
 } // namespace

@@ -124,7 +124,9 @@ class Program:
 
     def windows(self):
         self.app.clear_cache()
-        return [self.app.get_child_at_index(i) for i in range(self.app.get_child_count())]
+        # A window that is closing may be gone between the count and the look.
+        windows = [self.app.get_child_at_index(i) for i in range(self.app.get_child_count())]
+        return [window for window in windows if window is not None]
 
     def window_of_role(self, wanted):
         return wait_for("une fenêtre « %s »" % wanted,
@@ -144,6 +146,8 @@ class Program:
             command("xdotool", "key", key)
 
     def type(self, text):
+        """Types in the focused box, in place of what it holds."""
+        command("xdotool", "key", "ctrl+a")
         command("xdotool", "type", "--delay", "20", text)
 
     def end(self):
@@ -344,7 +348,7 @@ def test_failure_box():
         alert = program.window_of_role("alert")
         # Its text is its summary, a label of its own that a screen reader reads with the title.
         summary = [name(n) for n in nodes(alert) if role(n) == "label" and name(n)]
-        check(len(summary) == 1 and summary[0].startswith("Impossible de créer le dossier"),
+        check(len(summary) == 1 and "C:\\Windows\\Temp" in summary[0],
               "boîte d'échec : son texte n'est pas son résumé : %s" % summary)
         check("Conversion Gif-Bmp" in name(alert), "boîte d'échec nommée « %s »" % name(alert))
         # Its icon says nothing the text does not: it needs no name.
@@ -380,7 +384,8 @@ def test_quorlen():
         check_controls("Quorlen", frame, [
             ("push button", "Ouvrir", None), ("push button", "Quitter", None),
             ("radio button", "Gif to Jpeg", None), ("radio button", "Jpeg to Gif", None),
-            ("radio button", "Multifichier", None), ("slider", "Qualité (0 à 100)", None),
+            ("radio button", "Multifichier", None), ("panel", "Qualité (0 à 100)", None),
+            ("slider", "Qualité (0 à 100)", None),
             ("text", "Remarque", None)])
         reached = focus_after(program, ["Tab"] * 6, "Quorlen")
         check(reached == [("push button", "Quitter"), ("radio button", "Gif to Jpeg"),

@@ -656,7 +656,8 @@ TEST(FileDialog, AFolderReadInBatchesEndsInOrderWithTheChosenFileCurrent) {
     EXPECT_EQ(list->currentIndex().row(), 1500);
     QTest::qWait(50);
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "1500.gif");
+    // Shown whole and selected, so that a name typed replaces it.
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->selectedText(), "1500.gif");
 }
 
 namespace {

@@ -54,21 +54,6 @@ TEST(Files, ReportTheSystemsErrorNumbers) {
          EEXIST},
         {"make a folder in a missing one",
          [] { files::makeFolder(QStringLiteral("c:\\none\\GifBmp")); }, ENOENT},
-        {"copy a missing file",
-         [] { files::copyFile(QStringLiteral("c:\\none.gif"), QStringLiteral("c:\\b.gif")); },
-         ENOENT},
-        {"copy into a missing folder",
-         [] {
-             files::copyFile(QStringLiteral("c:\\windows\\temp\\present.gif"),
-                             QStringLiteral("c:\\none\\b.gif"));
-         },
-         ENOENT},
-        {"copy onto a folder",
-         [] {
-             files::copyFile(QStringLiteral("c:\\windows\\temp\\present.gif"),
-                             QStringLiteral("c:\\windows"));
-         },
-         EISDIR},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(failureNumber(c.operation), c.number) << c.what;
@@ -88,52 +73,6 @@ TEST(Files, MakeMeasureAndDelete) {
     files::deleteFile(QStringLiteral("c:\\windows\\temp\\gifbmp\\out.bmp"));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Out.BMP")));
     EXPECT_FALSE(files::exists(QStringLiteral("c:\\windows\\temp\\gifbmp\\out.bmp")));
-}
-
-TEST(Files, CopyReplacesTheDestinationWhole) {
-    const Sandbox home;
-    const QString temp = home.windowsTemp();
-    writeNativeFile(temp + QStringLiteral("/a.gif"), "GIF89a short");
-    writeNativeFile(temp + QStringLiteral("/b.gif"), QByteArray(100000, 'z'));
-    const QByteArray b = QFile::encodeName(temp + QStringLiteral("/b.gif"));
-    ASSERT_EQ(::chmod(b.constData(), 0640), 0);
-
-    files::copyFile(QStringLiteral("c:\\windows\\temp\\A.GIF"),
-                    QStringLiteral("c:\\windows\\temp\\b.gif"));
-    EXPECT_EQ(readNativeFile(temp + QStringLiteral("/b.gif")), QByteArray("GIF89a short"));
-    struct stat info {};
-    ASSERT_EQ(::stat(b.constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u); // the replaced file keeps its rights
-
-    files::copyFile(QStringLiteral("c:\\windows\\temp\\a.gif"),
-                    QStringLiteral("c:\\windows\\temp\\New.gif"));
-    EXPECT_EQ(readNativeFile(temp + QStringLiteral("/New.gif")), QByteArray("GIF89a short"));
-    // Nothing is left over beside the copies.
-    EXPECT_EQ(
-        QDir(temp).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-        (QStringList{QStringLiteral("New.gif"), QStringLiteral("a.gif"), QStringLiteral("b.gif")}));
-}
-
-TEST(Files, CopyOntoItselfIsRefusedAndKeepsTheFile) {
-    const Sandbox home;
-    const QString temp = home.windowsTemp();
-    writeNativeFile(temp + QStringLiteral("/a.gif"), "GIF89a data");
-    ASSERT_EQ(::link(QFile::encodeName(temp + QStringLiteral("/a.gif")).constData(),
-                     QFile::encodeName(temp + QStringLiteral("/hard.gif")).constData()),
-              0);
-
-    for (const char* destination :
-         {"c:\\windows\\temp\\a.gif", "C:\\Windows\\Temp\\a.gif", "c:\\windows\\temp\\hard.gif"}) {
-        try {
-            files::copyFile(QStringLiteral("c:\\windows\\temp\\a.gif"),
-                            QString::fromUtf8(destination));
-            ADD_FAILURE() << "copy onto itself accepted: " << destination;
-        } catch (const frame::Failure& failure) {
-            EXPECT_NE(failure.number(), 0);
-            EXPECT_TRUE(failure.description().contains(QStringLiteral("même fichier")));
-        }
-        EXPECT_EQ(readNativeFile(temp + QStringLiteral("/a.gif")), QByteArray("GIF89a data"));
-    }
 }
 
 class FolderListingTest : public testing::Test {

@@ -24,6 +24,16 @@ void ageNativeFile(const QString& path, int seconds) {
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
+// The modification time of a native file as the system keeps it; nothing when it is missing.
+std::optional<files::FileTime> timeOf(const QString& native) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(native).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return files::FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                           info.st_mtim.tv_nsec};
+}
+
 TEST(FileTimes, AFileWrittenAfterTheClockIsReadIsNeverOlder) {
     const Sandbox home;
     const QString temp = home.windowsTemp();
@@ -31,7 +41,7 @@ TEST(FileTimes, AFileWrittenAfterTheClockIsReadIsNeverOlder) {
     for (int round = 0; round < 200; ++round) {
         const files::FileTime started = files::fileClockNow();
         writeNativeFile(temp + QStringLiteral("/Out.gif"), "GIF");
-        const auto written = files::modificationTime(QStringLiteral("c:\\windows\\temp\\out.gif"));
+        const auto written = timeOf(temp + QStringLiteral("/Out.gif"));
         ASSERT_TRUE(written.has_value());
         ASSERT_GE(*written, started) << "round " << round;
     }
@@ -42,37 +52,11 @@ TEST(FileTimes, AnOlderFileIsOlderThanNow) {
     const QString path = home.windowsTemp() + QStringLiteral("/old.gif");
     writeNativeFile(path, "GIF");
     ageNativeFile(path, 3600);
-    const auto written = files::modificationTime(QStringLiteral("c:\\windows\\temp\\old.gif"));
+    const auto written = timeOf(path);
     ASSERT_TRUE(written.has_value());
     EXPECT_LT(*written, files::fileClockNow());
     const files::FileTime hourAgo{files::fileClockNow().nanoseconds - 3599'000'000'000};
     EXPECT_LT(*written, hourAgo);
-}
-
-TEST(FileTimes, MissingFilesHaveNoTime) {
-    const Sandbox home;
-    writeNativeFile(home.windowsTemp() + QStringLiteral("/file.gif"), "GIF");
-    EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\windows\\temp\\none.gif")));
-    EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\windows\\temp\\file.gif\\x.gif")));
-    EXPECT_FALSE(files::modificationTime(QStringLiteral("c:\\none\\x.gif")));
-}
-
-TEST(FileTimes, FolderTimesLookUpNamesAsWritten) {
-    const Sandbox home;
-    const QString temp = home.windowsTemp();
-    writeNativeFile(temp + QStringLiteral("/New.gif"), "GIF");
-    writeNativeFile(temp + QStringLiteral("/Old.gif"), "GIF");
-    ageNativeFile(temp + QStringLiteral("/Old.gif"), 60);
-
-    const files::FolderTimes times(QStringLiteral("C:\\Windows\\TEMP"));
-    const auto fresh = times.of(QStringLiteral("New.gif"));
-    const auto old = times.of(QStringLiteral("Old.gif"));
-    ASSERT_TRUE(fresh && old);
-    EXPECT_LT(*old, *fresh);
-    EXPECT_EQ(fresh, files::modificationTime(QStringLiteral("c:\\windows\\temp\\New.gif")));
-    EXPECT_FALSE(times.of(QStringLiteral("new.gif"))) << "names are taken exactly as written";
-    EXPECT_FALSE(times.of(QStringLiteral("none.gif")));
-    EXPECT_FALSE(times.of(QStringLiteral("../temp/New.gif"))) << "a name is no path";
 }
 
 // The latest time of each name sought, over the files that a listing by the pattern gives and
@@ -117,8 +101,7 @@ TEST(FileTimes, LatestTimesOfNamesSoughtWithoutRegardToCase) {
     const auto& times = found.latest;
     ASSERT_EQ(times.size(), static_cast<std::size_t>(sought.size()));
     const auto at = [&](const char* name) {
-        return files::modificationTime(QStringLiteral("c:\\windows\\temp\\") +
-                                       QString::fromUtf8(name));
+        return timeOf(temp + QLatin1Char('/') + QString::fromUtf8(name));
     };
     EXPECT_EQ(times[0], at("1A.GIF"));
     EXPECT_EQ(times[1], at("\xE2\x84\xAA"
@@ -165,10 +148,9 @@ TEST(FileTimes, LatestTimesInALargeFolder) {
     ASSERT_EQ(times.size(), static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
         const QString latest =
-            QStringLiteral("c:\\windows\\temp\\%1%2")
-                .arg(k)
-                .arg(k % 3 == 2 ? QStringLiteral("OUT.GIF") : QStringLiteral("out.gif"));
-        ASSERT_EQ(times[static_cast<std::size_t>(k)], files::modificationTime(latest)) << k;
+            temp + QStringLiteral("/%1%2").arg(k).arg(k % 3 == 2 ? QStringLiteral("OUT.GIF")
+                                                                 : QStringLiteral("out.gif"));
+        ASSERT_EQ(times[static_cast<std::size_t>(k)], timeOf(latest)) << k;
     }
 }
 
@@ -182,17 +164,28 @@ TEST(FileTimes, AMissingFolderFails) {
     }
 }
 
-TEST(FileTimes, OtherErrorsFailWithTheirNumber) {
-    const Sandbox home;
-    home.windowsTemp();
-    const QString tooLong = QString(300, QLatin1Char('a')) + QStringLiteral(".gif");
-    try {
-        files::FolderTimes(QStringLiteral("c:\\windows\\temp")).of(tooLong);
-        FAIL() << "a name too long for the file system was looked at";
-    } catch (const frame::Failure& failure) {
-        EXPECT_EQ(failure.number(), ENAMETOOLONG);
-        EXPECT_TRUE(failure.description().contains(QStringLiteral("c:\\windows\\temp\\aaa")));
+// A folder that opens but whose entries cannot be reached (read but not searched) fails with the
+// system's number and names the folder.
+TEST(FileTimes, AFolderThatCannotBeReadFailsWithItsNumber) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reaches the entries of any folder";
     }
+    const Sandbox home;
+    const QString temp = home.windowsTemp();
+    writeNativeFile(temp + QStringLiteral("/out.gif"), "GIF");
+    const QByteArray native = QFile::encodeName(temp);
+    ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+    const QStringList sought = {QStringLiteral("out.gif")};
+    try {
+        files::FolderTimes(QStringLiteral("c:\\windows\\temp"))
+            .latest(QStringLiteral("*.gif"), {sought.cbegin(), sought.cend()});
+        ADD_FAILURE() << "an unreadable folder gave times";
+    } catch (const frame::Failure& failure) {
+        EXPECT_EQ(failure.number(), EACCES);
+        EXPECT_TRUE(failure.description().contains(QStringLiteral("« c:\\windows\\temp »")))
+            << failure.description().toStdString();
+    }
+    ::chmod(native.constData(), 0755);
 }
 
 } // namespace

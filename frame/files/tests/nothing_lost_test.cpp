@@ -8,6 +8,7 @@
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/files/text_file.h"
+#include "frame/files/working_copy.h"
 #include "frame/testing/sandbox.h"
 #include "frame/window/controls.h"
 
@@ -97,10 +98,12 @@ TEST(NativeName, ListingCopyAndListsUseTheRealBytes) {
     }
     ASSERT_EQ(names.size(), 3);
     QByteArrayList contents;
+    files::WorkingCopy copy(QStringLiteral("c:\\"), QStringLiteral("ravelin"));
     for (const QString& name : names) {
-        files::copyFile(QStringLiteral("c:\\Images\\") + name, QStringLiteral("c:\\copy.gif"));
-        contents << readBytes(QFile::encodeName(home.driveC()) + "/copy.gif");
+        copy.make(QStringLiteral("c:\\Images\\") + name, QStringLiteral("c:\\temp.gif"));
+        contents << readBytes(QFile::encodeName(home.driveC()) + "/temp.gif");
         EXPECT_EQ(files::fileLength(QStringLiteral("c:\\Images\\") + name), contents.back().size());
+        copy.remove();
     }
     std::sort(contents.begin(), contents.end());
     EXPECT_EQ(contents, QByteArrayList({"decoy", "latin one", "twenty by forty"}));
@@ -141,15 +144,21 @@ TEST_F(Links, WritingReplacesTheLinkAndNeverItsTarget) {
     EXPECT_EQ(readBytes(userFile_), "the user's own words");
     EXPECT_FALSE(isLink(link));
     EXPECT_EQ(readBytes(link), "Liste\r\n");
+}
 
-    // The same for a copy and for an output created empty.
-    const QByteArray copyLink = plant("chat.bmp");
+// A working copy is made only where nothing lies: a link of its name is refused, and neither
+// the link nor its target changes.
+TEST_F(Links, AWorkingCopyIsNeverMadeOverALink) {
+    const QByteArray link = plant("temp.gif");
     writeBytes(temp_ + "/chat.gif", "GIF89a");
-    files::copyFile(QStringLiteral("c:\\windows\\temp\\chat.gif"),
-                    QStringLiteral("c:\\windows\\temp\\chat.bmp"));
+    files::WorkingCopy copy(QStringLiteral("c:\\windows\\temp"), QStringLiteral("ravelin"));
+    EXPECT_EQ(failureNumber([&] {
+                  copy.make(QStringLiteral("c:\\windows\\temp\\chat.gif"),
+                            QStringLiteral("c:\\windows\\temp\\temp.gif"));
+              }),
+              EEXIST);
     EXPECT_EQ(readBytes(userFile_), "the user's own words");
-    EXPECT_FALSE(isLink(copyLink));
-    EXPECT_EQ(readBytes(copyLink), "GIF89a");
+    EXPECT_TRUE(isLink(link));
 }
 
 TEST_F(Links, AppendingNeverGoesThroughALink) {
@@ -190,11 +199,20 @@ TEST(CaseTwins, ANewFileNeverTakesTheNameOfItsTwin) {
     files::TextFile output;
     output.openForWriting(QStringLiteral("c:\\Windows\\Temp\\CHAT.bmp"));
     output.close();
-    files::copyFile(QStringLiteral("c:\\windows\\temp\\CHAT.GIF"),
-                    QStringLiteral("c:\\windows\\temp\\Chat.bmp"));
+    // A working copy is refused where a twin lies, and made under its name as written elsewhere.
+    files::WorkingCopy copy(QStringLiteral("c:\\windows\\temp"), QStringLiteral("ravelin"));
+    EXPECT_EQ(failureNumber([&] {
+                  copy.make(QStringLiteral("c:\\windows\\temp\\CHAT.GIF"),
+                            QStringLiteral("c:\\windows\\temp\\Chat.bmp"));
+              }),
+              EEXIST);
+    copy.make(QStringLiteral("c:\\windows\\temp\\CHAT.GIF"),
+              QStringLiteral("c:\\windows\\temp\\Temp.GIF"));
     EXPECT_EQ(readBytes(temp + "/chat.bmp"), "first picture");
     EXPECT_EQ(readBytes(temp + "/CHAT.bmp"), "");
-    EXPECT_EQ(readBytes(temp + "/Chat.bmp"), "GIF89a");
+    EXPECT_EQ(readBytes(temp + "/Chat.bmp"), "<missing>");
+    EXPECT_EQ(readBytes(temp + "/Temp.GIF"), "GIF89a");
+    EXPECT_EQ(readBytes(temp + "/temp.gif"), "<missing>");
     // Existing names are still found without regard to case.
     EXPECT_EQ(files::fileLength(QStringLiteral("C:\\WINDOWS\\TEMP\\CHAT.GIF")), 6);
     EXPECT_EQ(paths::toNativeNew(QStringLiteral("C:\\WINDOWS\\TEMP\\New.TXT")),

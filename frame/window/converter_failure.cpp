@@ -1,4 +1,4 @@
-#include "frame/launch/converter_failure.h"
+#include "frame/window/converter_failure.h"
 
 #include "frame/failure.h"
 #include "frame/files/native_name.h"
