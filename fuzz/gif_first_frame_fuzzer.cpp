@@ -3,13 +3,13 @@
 // GIF, whose undrawn part simplgif.exe makes transparent first, is read back and must show the
 // same colours.
 #include "harness.h"
-#include "imagelib/backdrop.h"
-#include "imagelib/bmp_writer.h"
-#include "imagelib/dither.h"
-#include "imagelib/gif_reader.h"
-#include "imagelib/gif_writer.h"
-#include "imagelib/jpeg_writer.h"
-#include "imagelib/wpg_writer.h"
+#include "imagelib/colour/backdrop.h"
+#include "imagelib/colour/dither.h"
+#include "imagelib/gif/gif_reader.h"
+#include "imagelib/gif/gif_writer.h"
+#include "imagelib/jpeg/jpeg_writer.h"
+#include "imagelib/writers/bmp_writer.h"
+#include "imagelib/writers/wpg_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

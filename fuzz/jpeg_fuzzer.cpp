@@ -1,11 +1,11 @@
 // Feeds each input to the JPEG reader, as Jpg2Gif.exe reads its source, then quantises the
 // picture it accepted and writes it as GIF, as Jpg2Gif.exe does, and as JPEG.
 #include "harness.h"
-#include "imagelib/gif_writer.h"
-#include "imagelib/jpeg_errors.h"
-#include "imagelib/jpeg_reader.h"
-#include "imagelib/jpeg_writer.h"
-#include "imagelib/quantiser.h"
+#include "imagelib/colour/quantiser.h"
+#include "imagelib/gif/gif_writer.h"
+#include "imagelib/jpeg/jpeg_errors.h"
+#include "imagelib/jpeg/jpeg_reader.h"
+#include "imagelib/jpeg/jpeg_writer.h"
 
 #include <csetjmp>
 #include <cstdio>

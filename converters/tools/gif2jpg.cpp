@@ -1,6 +1,6 @@
-#include "imagelib/converter_main.h"
-#include "imagelib/gif_reader.h"
-#include "imagelib/jpeg_writer.h"
+#include "cli/converter_main.h"
+#include "imagelib/gif/gif_reader.h"
+#include "imagelib/jpeg/jpeg_writer.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@ namespace {
 
 constexpr int default_quality = 75;
 
-const imagelib::ConverterInfo info{
+const cli::ConverterInfo info{
     "Gif2Jpg.exe", "[-qN] FICHIER...",
     "Convertit la première image de chaque GIF en JPEG de qualité N (0 à 100, 75 par défaut),\n"
     "écrit à côté du GIF sous son nom suivi de .jpg. Un fichier de ce nom déjà présent est\n"
@@ -33,12 +33,12 @@ bool read_quality(const std::string& argument, std::optional<int>& quality) {
         if (std::filesystem::exists(argument)) {
             return false;
         }
-        throw imagelib::UsageError("qualité invalide « " + argument +
-                                   " » : il faut -q suivi d'un nombre de 0 à 100");
+        throw cli::UsageError("qualité invalide « " + argument +
+                              " » : il faut -q suivi d'un nombre de 0 à 100");
     }
     if (quality) {
-        throw imagelib::UsageError("la qualité est donnée deux fois (-q" +
-                                   std::to_string(*quality) + " puis " + argument + ")");
+        throw cli::UsageError("la qualité est donnée deux fois (-q" + std::to_string(*quality) +
+                              " puis " + argument + ")");
     }
     quality = std::stoi(digits);
     return true;
@@ -48,7 +48,7 @@ bool read_quality(const std::string& argument, std::optional<int>& quality) {
 
 int main(int argc, char** argv) {
     std::optional<int> quality;
-    return imagelib::run_per_file(
+    return cli::run_per_file(
         info, argc, argv, ".jpg",
         [&quality](const std::filesystem::path& source) {
             auto picture = imagelib::read_gif_first_frame(source);

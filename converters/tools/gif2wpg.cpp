@@ -1,11 +1,11 @@
-#include "imagelib/converter_main.h"
-#include "imagelib/dither.h"
-#include "imagelib/gif_reader.h"
-#include "imagelib/wpg_writer.h"
+#include "cli/converter_main.h"
+#include "imagelib/colour/dither.h"
+#include "imagelib/gif/gif_reader.h"
+#include "imagelib/writers/wpg_writer.h"
 
 namespace {
 
-const imagelib::ConverterInfo info{
+const cli::ConverterInfo info{
     "Gif2wpg.exe", "FICHIER...",
     "Convertit la première image de chaque GIF en image WPG 1.0 noir et blanc (1 bit, tramée),\n"
     "écrite à côté du GIF sous son nom suivi de .wpg. Un fichier de ce nom déjà présent est\n"
@@ -17,12 +17,10 @@ const imagelib::ConverterInfo info{
 } // namespace
 
 int main(int argc, char** argv) {
-    return imagelib::run_per_file(
-        info, argc, argv, ".wpg", [](const std::filesystem::path& source) {
-            auto bitmap =
-                imagelib::dither_to_black_and_white(imagelib::read_gif_first_frame(source));
-            return [bitmap = std::move(bitmap)](std::FILE* output) {
-                imagelib::write_wpg(bitmap, output);
-            };
-        });
+    return cli::run_per_file(info, argc, argv, ".wpg", [](const std::filesystem::path& source) {
+        auto bitmap = imagelib::dither_to_black_and_white(imagelib::read_gif_first_frame(source));
+        return [bitmap = std::move(bitmap)](std::FILE* output) {
+            imagelib::write_wpg(bitmap, output);
+        };
+    });
 }

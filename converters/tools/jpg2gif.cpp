@@ -1,11 +1,11 @@
-#include "imagelib/converter_main.h"
-#include "imagelib/gif_writer.h"
-#include "imagelib/jpeg_reader.h"
-#include "imagelib/quantiser.h"
+#include "cli/converter_main.h"
+#include "imagelib/colour/quantiser.h"
+#include "imagelib/gif/gif_writer.h"
+#include "imagelib/jpeg/jpeg_reader.h"
 
 namespace {
 
-const imagelib::ConverterInfo info{
+const cli::ConverterInfo info{
     "Jpg2Gif.exe", "FICHIER...",
     "Convertit chaque JPEG en GIF de 256 couleurs au plus (palette choisie par libimagequant,\n"
     "tramage de Floyd-Steinberg), écrit à côté du JPEG sous son nom suivi de .gif. Une image de\n"
@@ -19,11 +19,10 @@ const imagelib::ConverterInfo info{
 } // namespace
 
 int main(int argc, char** argv) {
-    return imagelib::run_per_file(
-        info, argc, argv, ".gif", [](const std::filesystem::path& source) {
-            auto picture = imagelib::quantise(imagelib::read_jpeg(source));
-            return [picture = std::move(picture)](std::FILE* output) {
-                imagelib::write_gif(picture, output);
-            };
-        });
+    return cli::run_per_file(info, argc, argv, ".gif", [](const std::filesystem::path& source) {
+        auto picture = imagelib::quantise(imagelib::read_jpeg(source));
+        return [picture = std::move(picture)](std::FILE* output) {
+            imagelib::write_gif(picture, output);
+        };
+    });
 }

@@ -1,11 +1,11 @@
-#include "imagelib/backdrop.h"
-#include "imagelib/converter_main.h"
-#include "imagelib/gif_reader.h"
-#include "imagelib/gif_writer.h"
+#include "cli/converter_main.h"
+#include "imagelib/colour/backdrop.h"
+#include "imagelib/gif/gif_reader.h"
+#include "imagelib/gif/gif_writer.h"
 
 namespace {
 
-const imagelib::ConverterInfo info{
+const cli::ConverterInfo info{
     "simplgif.exe", "SOURCE CIBLE",
     "Écrit dans le fichier CIBLE, qui est remplacé, un GIF simple tiré de la première image du\n"
     "GIF SOURCE telle qu'elle paraît sur son écran logique : une seule image non entrelacée qui\n"
@@ -18,7 +18,7 @@ const imagelib::ConverterInfo info{
 } // namespace
 
 int main(int argc, char** argv) {
-    return imagelib::run_source_target(info, argc, argv, [](const std::filesystem::path& source) {
+    return cli::run_source_target(info, argc, argv, [](const std::filesystem::path& source) {
         auto picture = imagelib::read_gif_first_frame(source);
         imagelib::make_backdrop_transparent(picture);
         return [picture = std::move(picture)](std::FILE* output) {

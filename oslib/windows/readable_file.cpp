@@ -2,6 +2,7 @@
 
 #include "oslib/windows/wide_names.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

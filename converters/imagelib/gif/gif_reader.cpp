@@ -1,8 +1,8 @@
-#include "imagelib/gif_reader.h"
+#include "imagelib/gif/gif_reader.h"
 
 #include "imagelib/failure.h"
+#include "imagelib/gif/lzw_scan.h"
 #include "imagelib/input_file.h"
-#include "imagelib/lzw_scan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "imagelib/atomic_output.h"
+#include "cli/atomic_output.h"
 
 #include "imagelib/failure.h"
 #include "oslib/error_texts.h"
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-namespace imagelib {
+namespace cli {
 
 namespace {
 
 [[noreturn]] void fail_writing(int error_number) {
-    throw Failure("écriture impossible : " + oslib::describe_error(error_number));
+    throw imagelib::Failure("écriture impossible : " + oslib::describe_error(error_number));
 }
 
 std::filesystem::path numbered_name(const std::filesystem::path& target, int number) {
@@ -107,4 +107,4 @@ std::filesystem::path first_free_name(const std::filesystem::path& target) {
     }
 }
 
-} // namespace imagelib
+} // namespace cli

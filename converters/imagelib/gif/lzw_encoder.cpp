@@ -1,6 +1,6 @@
-#include "imagelib/lzw_encoder.h"
+#include "imagelib/gif/lzw_encoder.h"
 
-#include "imagelib/batch.h"
+#include "imagelib/parallel_work.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "imagelib/backdrop.h"
+#include "imagelib/colour/backdrop.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "imagelib/bmp_writer.h"
+#include "imagelib/writers/bmp_writer.h"
 
 #include "imagelib/failure.h"
 #include "imagelib/little_endian.h"

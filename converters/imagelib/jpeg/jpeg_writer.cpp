@@ -1,7 +1,7 @@
-#include "imagelib/jpeg_writer.h"
+#include "imagelib/jpeg/jpeg_writer.h"
 
 #include "imagelib/failure.h"
-#include "imagelib/jpeg_errors.h"
+#include "imagelib/jpeg/jpeg_errors.h"
 #include "oslib/error_texts.h"
 
 #include <algorithm>

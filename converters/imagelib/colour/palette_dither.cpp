@@ -1,7 +1,7 @@
-#include "imagelib/palette_dither.h"
+#include "imagelib/colour/palette_dither.h"
 
-#include "imagelib/batch.h"
-#include "imagelib/nearest_colour.h"
+#include "imagelib/colour/nearest_colour.h"
+#include "imagelib/parallel_work.h"
 
 #include <algorithm>
 #include <array>

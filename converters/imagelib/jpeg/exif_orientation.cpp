@@ -1,4 +1,4 @@
-#include "imagelib/exif_orientation.h"
+#include "imagelib/jpeg/exif_orientation.h"
 
 #include <cstring>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imagelib/dither.h"
+#include "imagelib/colour/dither.h"
 
 #include <cstdio>
 

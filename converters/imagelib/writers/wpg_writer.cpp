@@ -1,4 +1,4 @@
-#include "imagelib/wpg_writer.h"
+#include "imagelib/writers/wpg_writer.h"
 
 #include "imagelib/failure.h"
 #include "imagelib/little_endian.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace imagelib {
+namespace cli {
 
 // An output file staged beside its target (see oslib/staged_file.h): written in the target's
 // folder without a name (or under a hidden one where the file system needs it), and given its
@@ -51,4 +51,4 @@ private:
 // that nothing has: the one an output placed now would get.
 std::filesystem::path first_free_name(const std::filesystem::path& target);
 
-} // namespace imagelib
+} // namespace cli

@@ -1,6 +1,6 @@
-#include "imagelib/colour_histogram.h"
+#include "imagelib/colour/colour_histogram.h"
 
-#include "imagelib/batch.h"
+#include "imagelib/parallel_work.h"
 #include "oslib/processor_cores.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "imagelib/jpeg_errors.h"
+#include "imagelib/jpeg/jpeg_errors.h"
 
 #include <jerror.h>
 

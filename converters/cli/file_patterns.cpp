@@ -1,4 +1,4 @@
-#include "imagelib/file_patterns.h"
+#include "cli/file_patterns.h"
 
 #include "imagelib/failure.h"
 #include "oslib/error_texts.h"
@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace imagelib {
+namespace cli {
 
 namespace {
 
@@ -31,10 +31,10 @@ std::vector<std::filesystem::path> expand_argument(const std::string& argument) 
     std::vector<oslib::CaseFreeName> names;
     if (const int unread = oslib::matching_files(folder.string(), name_pattern,
                                                  oslib::HiddenNames::skipped, names)) {
-        throw Failure("impossible de lire le dossier : " + oslib::describe_error(unread));
+        throw imagelib::Failure("impossible de lire le dossier : " + oslib::describe_error(unread));
     }
     if (names.empty()) {
-        throw Failure("aucun fichier ne correspond à ce motif");
+        throw imagelib::Failure("aucun fichier ne correspond à ce motif");
     }
     std::vector<std::filesystem::path> found;
     found.reserve(names.size());
@@ -44,4 +44,4 @@ std::vector<std::filesystem::path> expand_argument(const std::string& argument) 
     return found;
 }
 
-} // namespace imagelib
+} // namespace cli

@@ -1,4 +1,4 @@
-#include "imagelib/dither.h"
+#include "imagelib/colour/dither.h"
 
 #include <array>
 #include <utility>

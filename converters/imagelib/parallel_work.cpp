@@ -1,4 +1,4 @@
-#include "imagelib/batch.h"
+#include "imagelib/parallel_work.h"
 
 #include "oslib/processor_cores.h"
 

@@ -1,4 +1,4 @@
-#include "imagelib/lzw_scan.h"
+#include "imagelib/gif/lzw_scan.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "imagelib/jpeg_reader.h"
+#include "imagelib/jpeg/jpeg_reader.h"
 
-#include "imagelib/exif_orientation.h"
 #include "imagelib/failure.h"
 #include "imagelib/input_file.h"
-#include "imagelib/jpeg_errors.h"
+#include "imagelib/jpeg/exif_orientation.h"
+#include "imagelib/jpeg/jpeg_errors.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "imagelib/gif_writer.h"
+#include "imagelib/gif/gif_writer.h"
 
 #include "imagelib/failure.h"
-#include "imagelib/lzw_encoder.h"
+#include "imagelib/gif/lzw_encoder.h"
 #include "oslib/error_texts.h"
 
 #include <algorithm>

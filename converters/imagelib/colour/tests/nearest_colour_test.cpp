@@ -1,4 +1,4 @@
-#include "imagelib/nearest_colour.h"
+#include "imagelib/colour/nearest_colour.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

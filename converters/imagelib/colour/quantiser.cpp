@@ -1,9 +1,9 @@
-#include "imagelib/quantiser.h"
+#include "imagelib/colour/quantiser.h"
 
-#include "imagelib/colour_histogram.h"
-#include "imagelib/exact_palette.h"
+#include "imagelib/colour/colour_histogram.h"
+#include "imagelib/colour/exact_palette.h"
+#include "imagelib/colour/palette_dither.h"
 #include "imagelib/failure.h"
-#include "imagelib/palette_dither.h"
 #include "oslib/memory.h"
 
 #include <libimagequant.h>

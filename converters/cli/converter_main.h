@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace imagelib {
+namespace cli {
 
 // What a converter says about itself in its help.
 struct ConverterInfo {
@@ -44,4 +44,4 @@ int run_source_target(const ConverterInfo& info, int argc, char** argv,
 int run_per_file(const ConverterInfo& info, int argc, char** argv, const std::string& extension,
                  const Conversion& conversion, const OptionReader& read_option = nullptr);
 
-} // namespace imagelib
+} // namespace cli

@@ -1,9 +1,9 @@
-#include "imagelib/converter_main.h"
+#include "cli/converter_main.h"
 
-#include "imagelib/atomic_output.h"
-#include "imagelib/batch.h"
+#include "cli/atomic_output.h"
+#include "cli/file_patterns.h"
 #include "imagelib/failure.h"
-#include "imagelib/file_patterns.h"
+#include "imagelib/parallel_work.h"
 #include "oslib/command_line.h"
 #include "oslib/error_texts.h"
 #include "oslib/started_name.h"
@@ -22,7 +22,7 @@
 #define CONVIMAGES_VERSION "0"
 #endif
 
-namespace imagelib {
+namespace cli {
 
 namespace {
 
@@ -79,7 +79,7 @@ std::optional<Problem> problem_in(const std::string& file, const std::function<v
     try {
         step();
         return std::nullopt;
-    } catch (const Failure& failure) {
+    } catch (const imagelib::Failure& failure) {
         return Problem{file, failure.what()};
     } catch (const std::bad_alloc&) {
         return Problem{file, "mémoire insuffisante"};
@@ -207,7 +207,7 @@ int run_per_file(const ConverterInfo& declared, int argc, char** argv, const std
     const auto target_of = [&](std::size_t item) {
         return output_beside(sources[item], extension);
     };
-    run_batch(
+    imagelib::run_batch(
         sources.size(),
         [&](std::size_t item) {
             if (!problems[item]) {
@@ -236,4 +236,4 @@ int run_per_file(const ConverterInfo& declared, int argc, char** argv, const std
     return all_done ? status_done : status_failed;
 }
 
-} // namespace imagelib
+} // namespace cli

@@ -1,4 +1,4 @@
-#include "imagelib/exact_palette.h"
+#include "imagelib/colour/exact_palette.h"
 
 #include <cstdint>
 #include <vector>
