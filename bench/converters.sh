@@ -4,9 +4,11 @@
 # hyperfine, speed ratios, peak memory by /usr/bin/time -v and, for the lossy rows, PSNR against
 # the source), then a folder of 100 GIFs converted in one call, ours on every core and on one.
 #
-#   bench/converters.sh [BIN_FOLDER]
+#   bench/converters.sh [--decoding-only] [BIN_FOLDER]
 #
-# BIN_FOLDER holds the built converters (default: build/default/bin, built if missing).
+# BIN_FOLDER holds the built converters (default: build/default/bin, built if missing). A third
+# table times Gif2bmp's GIF decoding against giflib's own gif2rgb and GraphicsMagick on GIFs that
+# code every pixel after clear codes; --decoding-only prints that table alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -25,6 +27,13 @@ im_convert=/usr/bin/convert
 im_mogrify=/usr/bin/mogrify
 im_compare=/usr/bin/compare
 
+need gif2rgb giflib-tools
+
+decoding_only=false
+if [ "${1:-}" = --decoding-only ]; then
+    decoding_only=true
+    shift
+fi
 bin=${1:-$root/build/default/bin}
 if [ ! -x "$bin/Gif2Jpg.exe" ]; then
     cmake --preset default >/dev/null
@@ -37,6 +46,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 echo "Generating the inputs in $work ..." >&2
+if ! $decoding_only; then
 "$im_convert" -size 32x32 plasma:fractal -seed 1 -colors 64 icon.gif
 "$im_convert" -size 1000x1000 plasma:fractal -seed 2 -colors 256 mid.gif
 "$im_convert" -size 4000x3000 plasma:fractal -seed 3 -blur 0x2 big.ppm
@@ -56,12 +66,48 @@ head += b"\x2c" + struct.pack("<HHHH", 0, 0, 4000, 4000) + b"\0\x08"
 clears = sum(256 << (9 * i) for i in range(8)).to_bytes(9, "little") * (32 * 2**20 // 9)
 blocks = b"".join(bytes([len(clears[i:i + 255])]) + clears[i:i + 255] for i in range(0, len(clears), 255))
 sys.stdout.buffer.write(head + blocks + b"\0\x3b")' >flood.gif
+fi
+
+# clear_gif WIDTH HEIGHT CODE_SIZE CLEARS: a valid GIF whose frame codes every pixel as a literal
+# after CLEARS clear codes, greys cycling through the palette.
+clear_gif() {
+    python3 -c '
+import math, struct, sys
+width, height, code_size, clears = map(int, sys.argv[1:5])
+clear, bits = 1 << code_size, code_size + 1
+group = (clears + 1) * bits               # bits of one pixel and its clear codes
+count = 8 // math.gcd(group, 8)           # pixels whose codes fill whole bytes
+value = 0
+for i in range(count):
+    codes = [clear] * clears + [i % clear]
+    for j, code in enumerate(codes):
+        value |= code << (group * i + bits * j)
+pattern = value.to_bytes(count * group // 8, "little")
+data = pattern * (width * height // count) + b"\0\0"
+colours = 1 << max(code_size, 1)
+head = b"GIF89a" + struct.pack("<HH", width, height) + bytes([0xf0 | (max(code_size, 1) - 1), 0, 0])
+head += bytes(i * 255 // (colours - 1) for i in range(colours) for _ in range(3))
+head += b"\x2c" + struct.pack("<HHHH", 0, 0, width, height) + b"\0" + bytes([code_size])
+out = sys.stdout.buffer
+out.write(head)
+for i in range(0, len(data), 255):
+    out.write(bytes([len(data[i:i + 255])]) + data[i:i + 255])
+out.write(b"\0\x3b")' "$@"
+}
+if $decoding_only; then
+    "$im_convert" -size 4000x3000 plasma:fractal -seed 3 -blur 0x2 -colors 256 big.gif
+fi
+clear_gif 4000 4000 2 1 >clears3.gif
+clear_gif 4000 4000 8 1 >clears9.gif
+clear_gif 16000 8000 2 1 >clears_huge.gif
+clear_gif 256 256 8 2 >two_clears.gif
 
 # decoded size in MB (3 bytes a pixel) of a picture
 decoded_mb() { "$im_convert" "$1" -format '%[fx:w*h*3/1000000]' info:; }
 # peak resident memory in MB of a command run in the current folder
 peak_mb() { /usr/bin/time -v "$@" 2>&1 >/dev/null | awk '/Maximum resident/ {printf "%.1f", $6/1024}'; }
 psnr() { "$im_compare" -metric PSNR "$1" "$2" null: 2>&1 | awk '{printf "%.1f", $1}' || true; }
+
 
 table="$work/table.md"
 {
@@ -76,6 +122,48 @@ import json, statistics, sys
 runs = {r["command"]: statistics.median(r["times"]) * 1000 for r in json.load(open("times.json"))["results"]}
 print(" ".join("%.1f" % runs[name] for name in sys.argv[1:]))' "$@"
 }
+
+# GIF decoding alone: Gif2bmp against giflib's gif2rgb (decode and write the RGB bytes, the same
+# work) and GraphicsMagick, on the plasma GIF and on valid GIFs made of clear codes and pixels.
+decoding="$work/decoding.md"
+{
+    echo "| input | Gif2bmp (ms) | gif2rgb -1 (ms) | GraphicsMagick (ms) | ours / gif2rgb | ours / GM | Gif2bmp status |"
+    echo "|---|---|---|---|---|---|---|"
+} >"$decoding"
+for input in big.gif clears3.gif clears9.gif clears_huge.gif two_clears.gif; do
+    echo "Timing the decoding of $input ..." >&2
+    # giflib spends a microsecond on each clear code: gif2rgb, a minute on the largest of these
+    # GIFs, is timed on big.gif only, where its goal is.
+    runs=(--min-runs 5 --max-runs 15)
+    commands=(-n ours "$bin/Gif2bmp.exe $input out.bmp" -n gm "gm convert $input out_gm.bmp")
+    names=(ours gm)
+    if [ "$input" = big.gif ]; then
+        commands+=(-n giflib "gif2rgb -1 -o out.rgb $input")
+        names+=(giflib)
+    fi
+    [ "$input" != clears_huge.gif ] || runs=(--min-runs 3 --max-runs 3)
+    hyperfine --style none --warmup 1 "${runs[@]}" --prepare 'rm -f out*' \
+        --export-json times.json "${commands[@]}" >/dev/null
+    status=0
+    "$bin/Gif2bmp.exe" "$input" out.bmp 2>/dev/null || status=$?
+    rm -f out*
+    d_giflib=-
+    read -r d_ours d_gm d_giflib < <(medians "${names[@]}")
+    python3 -c "
+import sys
+o, g = float(sys.argv[1]), float(sys.argv[3])
+l = sys.argv[2]
+giflib = ('%.1f' % float(l), '%.2f' % (o / float(l))) if l not in ('', '-') else ('-', '-')
+print('| %s (%s MB) | %.1f | %s | %.1f | %s | %.2f | %s |' % (sys.argv[4], sys.argv[5], o, giflib[0], g, giflib[1], o / g, sys.argv[6]))" \
+        "$d_ours" "$d_giflib" "$d_gm" "$input" "$(du -m "$input" | cut -f1)" "$status" >>"$decoding"
+done
+if $decoding_only; then
+    echo
+    echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(uname -m), $(nproc) cores; load average at the start $load_start, at the end $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo
+    cat "$decoding"
+    exit 0
+fi
 
 # row LABEL INPUT DECODED OURS IM GM VIPS CLEAN [PSNR_SOURCE OURS_OUT IM_OUT GM_OUT VIPS_OUT]
 # VIPS is "-" when libvips has no such conversion. Leaves the medians in t_ours, t_im and t_gm,
@@ -193,3 +281,7 @@ echo
 echo "A folder of 100 GIFs of 800 x 600 to JPEG (-q75), in one call:"
 echo
 cat "$batch"
+echo
+echo "GIF decoding; goals: Gif2bmp at most 0.6 x gif2rgb's time on big.gif, at most GraphicsMagick's on the others, none refused (status 0):"
+echo
+cat "$decoding"

@@ -34,7 +34,7 @@ for row in "Jpg2Gif.exe photo.jpg" "Gif2bmp.exe screen.gif screen.bmp"; do
     read -r converter arguments <<<"$row"
     linux_time=$(median "$linux/$converter $arguments")
     windows_time=$(median "${wine[*]} $windows_build/bin/$converter $arguments")
-    python3 -c "import sys; l, w = map(float, sys.argv[1:]); print(f'| {sys.argv[3]} | {l:.2f} s | {w:.2f} s | {w / l:.2f} x |')" \
+    python3 -c "import sys; l, w = map(float, sys.argv[1:3]); print(f'| {sys.argv[3]} | {l:.2f} s | {w:.2f} s | {w / l:.2f} x |')" \
         "$linux_time" "$windows_time" "$converter (4000 x 3000)"
 done
 echo

@@ -1,9 +1,12 @@
 #include "frame/program.h"
 
+#include "frame/display_failure.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/launch/launch.h"
+#include "frame/window/compositor_states.h"
 #include "frame/window/flat_style.h"
+#include "frame/x_server.h"
 #include "oslib/started_name.h"
 
 #include <QFont>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,27 +30,29 @@ namespace frame {
 
 namespace {
 
-// While the display is being opened: the program's name as it was started, Qt's handler, and
-// what Qt's platform layer said meanwhile (shown only when the display opens after all).
+// While the display is being opened: the program's name as it was started, the X server's
+// answer to the connection held for Qt, and what Qt says meanwhile, its words and its lines as
+// its handler would print them (shown only once the display is open).
 const char* starting = nullptr;
-QtMessageHandler qtHandler = nullptr;
-QStringList platformMessages;
+std::optional<XServerHold::Outcome> xServer;
+QStringList openingMessages;
+QStringList openingLines;
 
 void watchOpening(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    openingMessages << message;
     if (type == QtFatalMsg) {
-        // Qt gives up on every display it knows: nothing is shown, and Qt would abort.
-        std::fprintf(stderr,
-                     "Aucun écran graphique : lancez %s depuis une session de bureau, ou sous "
-                     "xvfb-run -a %s\n",
-                     starting, starting);
+        // Qt gives up on every display it was to try: nothing is shown, and Qt would abort.
+        DisplayAttempt attempt;
+        attempt.qtMessages = openingMessages;
+        attempt.xDisplay = qEnvironmentVariable("DISPLAY");
+        attempt.waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+        attempt.xServer = xServer;
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(describeDisplayFailure(QString::fromLocal8Bit(starting), attempt)));
         std::fflush(stderr);
         std::_Exit(1);
     }
-    if (context.category != nullptr && qstrncmp(context.category, "qt.qpa", 6) == 0) {
-        platformMessages << qFormatLogMessage(type, context, message);
-        return;
-    }
-    qtHandler(type, context, message);
+    openingLines << qFormatLogMessage(type, context, message);
 }
 
 void printHelp(const ProgramInfo& program, const std::string& command) {
@@ -125,13 +131,22 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv) {
         std::exit(1);
     }
     starting = argc > 0 ? argv[0] : "le programme";
-    qtHandler = qInstallMessageHandler(&watchOpening);
+    std::optional<XServerHold> hold;
+    if (const QByteArray display = qgetenv("DISPLAY");
+        !display.isEmpty() && XServerHold::qtStartsWithX()) {
+        hold.emplace(display.toStdString());
+        xServer = hold->outcome();
+    }
+    const QtMessageHandler qtHandler = qInstallMessageHandler(&watchOpening);
     auto app = std::make_unique<QApplication>(argc, argv);
     qInstallMessageHandler(qtHandler);
-    for (const QString& message : std::as_const(platformMessages)) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+    // Qt's own connection now keeps the server from resetting.
+    hold.reset();
+    for (const QString& line : std::as_const(openingLines)) {
+        std::fprintf(stderr, "%s\n", qPrintable(line));
     }
-    platformMessages.clear();
+    openingMessages.clear();
+    openingLines.clear();
     return app;
 }
 
@@ -140,7 +155,7 @@ void nameApplication(const ProgramInfo& program) {
     // otherwise give it.
     QCoreApplication::setApplicationName(QString::fromLatin1(program.name));
     QCoreApplication::setApplicationVersion(QStringLiteral(CONVIMAGES_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("convimages-") +
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.convimages.") +
                                         QString::fromLatin1(program.name).toLower());
 }
 
@@ -166,6 +181,8 @@ void setUpApplication(QApplication& app) {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(translator);
     }
+
+    CompositorStates::follow(app);
 
     // Converters are never waited for; their ends are collected now and then.
     auto* reaper = new QTimer(&app);

@@ -28,16 +28,19 @@ struct CommandLine {
 CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv);
 
 // What every program and the tests set up once: the style that honours the controls' colours,
-// French texts in Qt's own dialogs, and the reaping of ended converters.
+// French texts in Qt's own dialogs, windows of fixed size that a Wayland compositor may still
+// maximise, and the reaping of ended converters.
 void setUpApplication(QApplication& app);
 
 // The program's names for the desktop: the window class of its windows, its desktop entry
-// (convimages-<name in lower case>.desktop) and its version.
+// (org.convimages.<name in lower case>.desktop) and its version.
 void nameApplication(const ProgramInfo& program);
 
-// Makes the program's QApplication. Where no display can be opened, or neither XDG_DATA_HOME nor
-// HOME names a folder, the program says so in one French line and ends with status 1, instead
-// of Qt's abort or a drive folder at the root of the file system.
+// Makes the program's QApplication, holding a connection to the X server meanwhile so that a
+// server that resets between two programs cannot drop Qt's. Where no display can be opened, or
+// neither XDG_DATA_HOME nor HOME names a folder, the program says so in one French line (for a
+// display: which one or which plugin, and why, then Qt's own words) and ends with status 1,
+// instead of Qt's abort or a drive folder at the root of the file system.
 std::unique_ptr<QApplication> openDisplay(int& argc, char** argv);
 
 // Starts a program: reads its command line, creates its main window, runs the Load step, shows

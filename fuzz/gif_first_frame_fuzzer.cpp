@@ -7,6 +7,7 @@
 #include "imagelib/colour/dither.h"
 #include "imagelib/gif/gif_reader.h"
 #include "imagelib/gif/gif_writer.h"
+#include "imagelib/gif/lzw_comparison.h"
 #include "imagelib/jpeg/jpeg_writer.h"
 #include "imagelib/writers/bmp_writer.h"
 #include "imagelib/writers/wpg_writer.h"
@@ -40,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return static_cast<long long>(data[6] | data[7] << 8) * (data[8] | data[9] << 8);
         })) {
         return 0;
+    }
+    // Our frame decoder gives giflib's pixels, or both refuse.
+    static fuzz::MemoryFile compared;
+    if (const std::optional<std::string> difference =
+            imagelib::lzw_difference(compared.hold(data, size))) {
+        std::fprintf(stderr, "GIF decoder against giflib: %s\n", difference->c_str());
+        std::abort();
     }
     // Up to 1 Mpx, so that the WPG writer meets records longer than 32 KB.
     const auto accepted = fuzz::read_accepted(data, size, 1LL << 20, [](const std::string& path) {

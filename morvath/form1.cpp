@@ -27,6 +27,9 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
                                 {.back = 0xC0FFC0, .fore = 0x000080, .font = serifBold},
                                 frame::TextLines::Single);
     setFocusOrder({Command1, Command2, Text1});
+    // The result comes on its own, late when the converter fails: a screen reader is told.
+    Text1->setAccessibleName(QStringLiteral("Résultat"));
+    announceChanges(Text1);
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });

@@ -54,8 +54,9 @@ public:
     // calls do it first when it has not been done.
     [[nodiscard]] int finish();
     // Gives the file the target's name, replacing what has it: a link of that name is replaced,
-    // its target never touched. A file without a name takes a hidden one just before, for the
-    // rename.
+    // its target never touched. A file without a name is linked under the target's name when no
+    // file has it; otherwise it takes a hidden one just before the rename (a SIGKILL between the
+    // two calls leaves it there, complete).
     [[nodiscard]] int replace_target();
     // Gives the file the target's name, or the given name in the same folder, only while no file
     // has it; EEXIST when one does, and the staged file can then try another name.

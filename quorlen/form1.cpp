@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <algorithm>
 
 namespace {
 
@@ -18,13 +19,20 @@ frame::FontSpec serifBold(double points) {
     return {QStringLiteral("MS Serif"), points, true};
 }
 
-// How many files the converter could not convert: it writes one line for each, and its lines end
-// with "…" when there were more than the program kept.
-QString failureSummary(const QString& messages) {
+// How many files the converter could not convert: it writes one line for each, which begins with
+// its name, and its lines end with "…" when there were more than the program kept. The other
+// lines (the rest of a name that holds line breaks, a signal's report) name no file.
+QString failureSummary(const QString& messages, const QString& converter) {
     const QStringList lines = messages.split(QLatin1Char('\n'));
     const bool cutShort = lines.size() > 1 && lines.last() == QStringLiteral("…");
-    const qsizetype count = lines.size() - (cutShort ? 1 : 0);
-    if (count == 1) {
+    const QString lineStart = converter + QStringLiteral(" : ");
+    const qsizetype count = std::count_if(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.startsWith(lineStart);
+    });
+    if (count == 0) {
+        return QStringLiteral("Échec de la conversion.");
+    }
+    if (count == 1 && !cutShort) {
         return QStringLiteral("Échec de la conversion : 1 fichier non converti.");
     }
     return QStringLiteral("Échec de la conversion : %1%2 fichiers non convertis.")
@@ -84,6 +92,7 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
                                   " source.\r\n"));
 
     setFocusOrder({Command1, Command2, Option1, Option2, Option3, Slider1, Text1});
+    Text1->setAccessibleName(QStringLiteral("Remarque"));
 
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
@@ -107,13 +116,15 @@ bool Form1::takesGivenFile(const QString& chosen) {
         Option1->setChecked(true);
         return true;
     }
-    if (chosen.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive) ||
-        chosen.endsWith(QStringLiteral(".jpeg"), Qt::CaseInsensitive)) {
-        Option2->setChecked(true);
-        return true;
+    // Every name a desktop gives a JPEG, as its package claims the type.
+    for (const char* extension : {".jpg", ".jpeg", ".jpe", ".jfif"}) {
+        if (chosen.endsWith(QLatin1String(extension), Qt::CaseInsensitive)) {
+            Option2->setChecked(true);
+            return true;
+        }
     }
     platform().showError(this, QStringLiteral("« %1 » n'est ni un GIF (.gif) ni un JPEG (.jpg, "
-                                              ".jpeg) : Quorlen ne le convertit pas.")
+                                              ".jpeg, .jpe, .jfif) : Quorlen ne le convertit pas.")
                                    .arg(frame::paths::readableName(chosen)));
     return false;
 }
@@ -187,9 +198,10 @@ void Form1::Command1_Click() {
         // The window goes on working; a converter that fails says so when it ends.
         new frame::ConverterWatch(
             *converter_,
-            [this](const frame::Converter& ended) {
+            [this, converterName](const frame::Converter& ended) {
                 if (!ended.succeeded()) {
-                    platform().showError(this, failureSummary(ended.messages()), ended.messages());
+                    platform().showError(this, failureSummary(ended.messages(), converterName),
+                                         ended.messages());
                 }
             },
             this);

@@ -3,6 +3,7 @@
 #include "frame/failure.h"
 #include "frame/files/file_operations.h"
 #include "frame/files/native_name.h"
+#include "frame/files/paths.h"
 #include "frame/files/staged_file.h"
 #include "frame/files/text_file.h"
 #include "frame/text.h"
@@ -81,6 +82,20 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
 
     setFocusOrder({Command1, Command2, Text1, Picture1, Frame1, Text2, Text3, Label1, Check1, Text4,
                    Text5, Text6});
+
+    // What a screen reader says of each control: the boxes by what they show, the check box by
+    // the label above it, and the program's own news as it comes.
+    Image1->setAccessibleName(QStringLiteral("Aperçu"));
+    Text1->setAccessibleName(QStringLiteral("État de la conversion"));
+    Text2->setAccessibleName(QStringLiteral("Largeur"));
+    Text3->setAccessibleName(QStringLiteral("Hauteur"));
+    Text4->setAccessibleName(QStringLiteral("Fichier"));
+    Text5->setAccessibleName(QStringLiteral("État du dossier"));
+    Text6->setAccessibleName(QStringLiteral("Dossier des résultats"));
+    Label1->setBuddy(Check1);
+    for (frame::TextBox* status : {Text1, Text5, Text6}) {
+        announceChanges(status);
+    }
     setDefaultButton(Command1);
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
@@ -134,9 +149,12 @@ void Form1::load() {
                               : QStringLiteral("Le dossier C:\\Windows\\Temp\\GifBmp n'a pas pu "
                                                "être retiré. ");
         }
-        platform().showError(this, QStringLiteral("%1\n\n%2Aucune conversion n'est possible dans "
-                                                  "cette session : Ouvrir ferme le programme.")
-                                       .arg(failure.description(), folderState));
+        // A name on the way that is no folder is named as the user set it (XDG_DATA_HOME).
+        const QString problem = frame::paths::driveProblem();
+        platform().showError(
+            this, QStringLiteral("%1\n\n%2Aucune conversion n'est possible dans "
+                                 "cette session : Ouvrir ferme le programme.")
+                      .arg(problem.isEmpty() ? failure.description() : problem, folderState));
     }
 }
 
@@ -154,6 +172,10 @@ void Form1::unload() {
     }
     frame::files::deleteIfUnchanged(errorList, *madeList,
                                     QStringLiteral("la liste d'erreurs écrite par ce programme"));
+    // So does the folder this run made, when it holds nothing either: the next run can make it
+    // again. A folder holding a picture, or that is no longer this run's, stays.
+    frame::Continue onFailure;
+    onFailure.run([this] { frame::files::removeFolderIfSame(outputFolder, *madeFolder); });
 }
 
 // A run that refused to start takes no file: its window says why, and only a press of Open,
@@ -175,7 +197,19 @@ void Form1::Command1_Click() {
     Text5->hide();
     CommonDialog1.setFilter(QStringLiteral("Fichiers Gif|*.gif"));
     // A cancelled dialog converts nothing; its file name stays for the next showing.
-    if (!CommonDialog1.showOpen()) {
+    try {
+        if (!CommonDialog1.showOpen()) {
+            return;
+        }
+    } catch (const frame::paths::UnwritableName&) {
+        throw; // a name that the Windows form cannot carry is refused aloud, as ever
+    } catch (const frame::Failure&) {
+        // The chosen file's folder cannot be entered (gone since it was chosen, or closed to
+        // this user): the file cannot be converted, and is listed as such.
+        lpstrgif = CommonDialog1.fileName();
+        if (prepare()) {
+            failureTail();
+        }
         return;
     }
     // A file given to the program is one file, whatever Check1 says.
@@ -244,6 +278,7 @@ bool Form1::prepare() {
     }
     Text1->hide();
     Image1->loadPicture(QString());
+    Image1->setAccessibleDescription(QString());
     Frame1->hide();
     Text4->hide();
     l = lpstrgif.size();
@@ -272,6 +307,7 @@ void Form1::convert() {
         showFailure(refusal);
         return;
     } catch (const frame::Failure& failure) {
+        tellIfNoRoom(failure, toldNoRoom);
         failureTail();
         if (failure.number() == EEXIST || failure.number() == ESTALE) {
             // Another file holds the working copy's name: it is left in place, and said so.
@@ -292,8 +328,10 @@ void Form1::convert() {
         frame::files::TextFile output;
         output.openForWriting(cible);
         output.close();
-    } catch (const frame::Failure&) {
+        madeOutput = frame::files::identify(cible);
+    } catch (const frame::Failure& failure) {
         // The GIF cannot be read, or the working copy or the output cannot be written.
+        tellIfNoRoom(failure, toldNoRoom);
         failureTail();
         return;
     }
@@ -304,6 +342,7 @@ void Form1::convert() {
     });
     if (onFailure.lastFailure() != 0) {
         gif2bmp.reset();
+        removeEmptyOutput();
         return;
     }
     onFailure.run([this] { waitForOutput(); });
@@ -317,6 +356,7 @@ void Form1::convert() {
 
     try {
         showPreview();
+        madeOutput.reset();
     } catch (const frame::Failure&) {
         failureTail();
     }
@@ -384,6 +424,13 @@ void Form1::showPreview() {
     }
     setPlace(Image1, preview);
     Image1->loadPicture(cible);
+    Image1->setAccessibleDescription(
+        QStringLiteral("%1, %2 × %3 pixels")
+            .arg(frame::paths::readableName(frame::mid(lpstrgif, i + 1, l - i)))
+            .arg(Image1->picture().width())
+            .arg(Image1->picture().height()));
+    // The user hears that the file converted, and what it shows.
+    announce(QStringLiteral("Aperçu : ") + Image1->accessibleDescription());
     Image1->show();
     Text2->setText(QStringLiteral("  L = ") + QString::number(static_cast<int>(holder.width / tx)));
     Text3->setText(QStringLiteral("  H= ") + QString::number(static_cast<int>(holder.height / ty)));
@@ -392,15 +439,46 @@ void Form1::showPreview() {
 }
 
 void Form1::failureTail() {
+    removeEmptyOutput();
     listError();
     Text4->show();
 }
 
+// The output made empty for a file that failed goes while it is still that empty file, so that
+// it never passes for a result; one the converter has written (a picture that could not be
+// shown, say) stays.
+void Form1::removeEmptyOutput() {
+    frame::Continue onFailure;
+    onFailure.run([this] { frame::files::deleteMadeFile(cible, madeOutput); });
+}
+
 void Form1::listError() {
     Text1->show();
-    frame::files::TextFile list;
-    list.openForAppending(errorList);
-    list.writeLine(lpstrgif);
-    list.close();
+    // The list stays at exit from the first failure on, even when it cannot take its line.
     ct = 1;
+    try {
+        frame::files::TextFile list;
+        list.openForAppending(errorList);
+        list.writeLine(lpstrgif);
+        list.close();
+    } catch (const frame::Failure& failure) {
+        if (!tellIfNoRoom(failure, listToldNoRoom)) {
+            throw;
+        }
+    }
+}
+
+// A disk that is full (or a file size that the system limits) fails every file that follows
+// alike: the user is told the reason once, and the files that fail are listed with the notice
+// as any other. Gives whether the failure is of that kind.
+bool Form1::tellIfNoRoom(const frame::Failure& failure, bool& told) {
+    const int number = failure.number();
+    if (number != ENOSPC && number != EDQUOT && number != EFBIG) {
+        return false;
+    }
+    if (!told) {
+        told = true;
+        showFailure(failure);
+    }
+    return true;
 }

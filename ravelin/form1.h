@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/dialog/common_dialog.h"
+#include "frame/failure.h"
 #include "frame/files/file_identity.h"
 #include "frame/files/folder_listing.h"
 #include "frame/files/working_copy.h"
@@ -43,7 +44,9 @@ private:
     bool outputIsReady();
     void showPreview();
     void failureTail();
+    void removeEmptyOutput();
     void listError();
+    bool tellIfNoRoom(const frame::Failure& failure, bool& told);
 
     frame::TextBox* Text6;
     frame::TextBox* Text5;
@@ -88,6 +91,12 @@ private:
     // The output folder and its new error list as this run made them: only these are removed.
     std::optional<frame::files::FileIdentity> madeFolder;
     std::optional<frame::files::FileIdentity> madeList;
+    // The current file's output as this run made it, empty, before its converter started.
+    std::optional<frame::files::FileIdentity> madeOutput;
+    // Whether the user was told that the files, or the list, could not be written for want of
+    // room: once is enough.
+    bool toldNoRoom = false;
+    bool listToldNoRoom = false;
     // The working copy at source; it removes a copy that a killed run left there.
     std::optional<frame::files::WorkingCopy> workingCopy;
     // The converter of the file being converted, while its output is awaited.

@@ -2,6 +2,7 @@
 
 #include "frame/files/file_operations.h"
 #include "frame/files/native_name.h"
+#include "frame/files/paths.h"
 #include "frame/files/text_file.h"
 #include "frame/text.h"
 #include "tassock/missing_outputs.h"
@@ -33,9 +34,19 @@ QString firstCharacters(const QString& text, int count) {
     return text.left(end);
 }
 
+// Paths as a user reads them, in a message.
+QStringList readableNames(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) {
+        names.append(frame::paths::readableName(path));
+    }
+    return names;
+}
+
 } // namespace
 
-Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(platform, this) {
+Form1::Form1(frame::Platform& platform)
+    : frame::Form(platform), CommonDialog1(platform, this), outputNames(tempFolder) {
     setWindowTitle(QStringLiteral("Conversion de fichiers Gif complexes en fichiers simples"));
     setClientArea({0, 0, 8415, 870});
     setBackColour(0x80FF80);
@@ -65,6 +76,12 @@ Form1::Form1(frame::Platform& platform) : frame::Form(platform), CommonDialog1(p
     Text1->setText(QStringLiteral("   Terminé"));
     setFocusOrder({Text1, Command1, Command2, Label1, Check1, Text3});
 
+    // What a screen reader says of the boxes and the check box, and of the end of the work.
+    Text1->setAccessibleName(QStringLiteral("État"));
+    Text3->setAccessibleName(QStringLiteral("Fichier"));
+    Label1->setBuddy(Check1);
+    announceChanges(Text1);
+
     onClick(Command1, [this] { Command1_Click(); });
     onClick(Command2, [this] { quit(); });
     setOpenButton(Command1, CommonDialog1);
@@ -78,7 +95,9 @@ void Form1::load() {
                         QStringLiteral("Tassock est déjà ouvert. Un seul Tassock peut travailler à "
                                        "la fois : fermez l'autre fenêtre, puis recommencez."));
     } catch (const frame::Failure& refusal) {
-        platform().showError(this, refusal.description());
+        // A name on the way that is no folder is named as the user set it (XDG_DATA_HOME).
+        const QString problem = frame::paths::driveProblem();
+        platform().showError(this, problem.isEmpty() ? refusal.description() : problem);
         quit();
         return;
     }
@@ -101,6 +120,8 @@ void Form1::Command1_Click() {
             return;
         }
         source = CommonDialog1.fileName();
+        // c:\windows\temp is read again for the names of this press, or of this batch.
+        outputNames.forgetFolder();
         const qsizetype separator = frame::lastSeparator(source, source.size());
         if (separator == 0) {
             return;
@@ -136,8 +157,10 @@ void Form1::Command1_Click() {
 }
 
 // Starts simplgif.exe on source, hidden and without waiting, towards a numbered output in
-// c:\windows\temp, and records the conversion for the report at exit. A converter that cannot
-// be started leaves the counter and the lists as they were.
+// c:\windows\temp, and records the conversion for the report at exit. A numbered name that a
+// file this run did not make already has (an earlier run's output) gives way to a free one,
+// "1chat (2).gif". A converter that cannot be started leaves the counter and the lists as they
+// were.
 void Form1::convert() {
     const qsizetype n = source.size() - 4;
     const qsizetype p = frame::lastSeparator(source, n);
@@ -145,12 +168,14 @@ void Form1::convert() {
         return;
     }
     const QString base = frame::mid(source, p + 1, n - p);
-    const QString cible = tempFolder + QLatin1Char('\\') + QString::number(ctr) +
-                          firstCharacters(base, 6) + QStringLiteral(".gif");
+    const QString cible = outputNames.choose(QString::number(ctr) + firstCharacters(base, 6) +
+                                             QStringLiteral(".gif"));
     Text3->setText(frame::paths::readableName(base));
 
     const frame::files::FileTime startTime = frame::files::fileClockNow();
-    launch(QStringLiteral("simplgif.exe"), {source, cible}, frame::WindowMode::Hidden);
+    launch(QStringLiteral("simplgif.exe"), {source, cible}, frame::WindowMode::Hidden,
+           frame::LastPath::AsWritten);
+    outputNames.given(cible);
 
     ctr = ctr + 1;
     ctli = ctli + 1;
@@ -183,17 +208,35 @@ void Form1::unload() {
     anomalies.append(refusedNames);
 
     const QString reportPath = chemin + QStringLiteral("\\GifGif.txt");
-    frame::files::TextFile report;
-    report.openForWriting(reportPath);
-    report.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
-    for (const QString& anomaly : anomalies) {
-        report.writeLine(anomaly);
+    try {
+        frame::files::TextFile report;
+        report.openForWriting(reportPath);
+        report.writeLine(QStringLiteral("Liste des fichiers non convertis (Anomalies)"));
+        for (const QString& anomaly : anomalies) {
+            report.writeLine(anomaly);
+            if (ctr == 0) {
+                ctr = 1;
+                platform().beep();
+            }
+        }
+        report.close();
+    } catch (const frame::Failure& failure) {
+        // The list cannot be written (a full disk): what it would have said is shown instead.
+        if (anomalies.isEmpty()) {
+            throw;
+        }
         if (ctr == 0) {
-            ctr = 1;
             platform().beep();
         }
+        platform().showError(
+            this,
+            QStringLiteral("%1\n\nLa liste n'a pas pu être écrite. Conversions dont le résultat "
+                           "manque (%2) :")
+                .arg(failure.description())
+                .arg(anomalies.size()),
+            readableNames(anomalies).join(QLatin1Char('\n')));
+        return;
     }
-    report.close();
     if (ctr == 0) {
         frame::files::deleteFile(reportPath);
     }

@@ -3,6 +3,7 @@
 #include "frame/dialog/common_dialog.h"
 #include "frame/files/file_times.h"
 #include "frame/files/folder_listing.h"
+#include "frame/files/output_names.h"
 #include "frame/files/run_lock.h"
 #include "frame/window/controls.h"
 #include "frame/window/form.h"
@@ -59,6 +60,8 @@ private:
     QString fich;
     // The listing of a batch's folder, kept open from one press to the next.
     frame::files::FolderListing listing;
+    // The outputs' names in c:\windows\temp: never one that a file this run did not make has.
+    frame::files::OutputNames outputNames;
     // Held for the whole run; without it the program does nothing and ends.
     std::optional<frame::RunLock> runLock;
 };

@@ -1,6 +1,7 @@
 // A converter stopped while it writes leaves its target as it was: the target holds either its
 // old bytes or the whole new picture, never part of it. SIGTERM leaves no temporary file, nor does
-// SIGKILL to a new file where the file system makes files without a name.
+// SIGKILL to a new file (a missing target, or a name the converter chooses) where the file system
+// makes files without a name.
 
 #include "suite.h"
 
@@ -87,27 +88,36 @@ protected:
     QString folder;
 };
 
-// Gif2bmp.exe replaces the target it is given.
+// Gif2bmp.exe replaces the target it is given, or makes it when it is missing.
 TEST_F(KilledConverter, Gif2bmpLeavesItsTargetWholeOldOrWholeNew) {
     suite::writeGif(folder + QStringLiteral("/grande.gif"), largeGif, largeGif);
     const std::vector<int> delays = runToEnd(GIF2BMP, {"grande.gif", "reference.bmp"});
     const QByteArray picture = suite::contentOf(folder + QStringLiteral("/reference.bmp"));
     const QByteArray old = "l'ancienne cible, à garder entière";
+    const QString target = folder + QStringLiteral("/cible.bmp");
 
     for (const int signal : {SIGKILL, SIGTERM}) {
         for (const int delay : delays) {
-            SCOPED_TRACE(testing::Message() << "signal " << signal << " after " << delay << " ms");
-            write(QStringLiteral("cible.bmp"), old);
-            stopAfter(GIF2BMP, {"grande.gif", "cible.bmp"}, delay, signal);
-            const QByteArray target = suite::contentOf(folder + QStringLiteral("/cible.bmp"));
-            EXPECT_TRUE(target == old || target == picture)
-                << "the target holds " << target.size() << " bytes";
-            // The file replaces the target through a hidden name, for the instant of the rename,
-            // which SIGKILL may catch.
-            if (signal == SIGTERM) {
-                EXPECT_EQ(hiddenFiles(), QStringList()) << "temporary file left behind";
+            for (const bool existing : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "signal " << signal << " after " << delay
+                                                << " ms, target existing: " << existing);
+                QFile::remove(target);
+                if (existing) {
+                    write(QStringLiteral("cible.bmp"), old);
+                }
+                stopAfter(GIF2BMP, {"grande.gif", "cible.bmp"}, delay, signal);
+                if (QFile::exists(target) || existing) {
+                    const QByteArray now = suite::contentOf(target);
+                    EXPECT_TRUE((existing && now == old) || now == picture)
+                        << "the target holds " << now.size() << " bytes";
+                }
+                // An existing target is replaced through a hidden name, for the instant of the
+                // rename, which SIGKILL may catch; a new one takes its name directly.
+                if (signal == SIGTERM || (!existing && makesUnnamedFiles())) {
+                    EXPECT_EQ(hiddenFiles(), QStringList()) << "temporary file left behind";
+                }
+                removeHiddenFiles();
             }
-            removeHiddenFiles();
         }
     }
 }

@@ -2,9 +2,12 @@
 // choosing a file there: the time from the press (the dialog made, the file picked, the window
 // shown) to the first rows on screen, to the folder read whole and in order, and the longest
 // time the window went without answering meanwhile (a timer that should tick every 5 ms), and the
-// CPU time of the window's thread and of the whole process over that time. Qt's
-// own file model over the same folder, to its first rows, is given for comparison. Medians of a
-// few runs, for two sizes so that the growth shows.
+// CPU time of the window's thread and of the whole process over that time; then a click on the
+// « Type » header: the time to the rows in that order and the longest time the window went
+// without answering meanwhile. Qt's own file model over the same folder, to its first rows, is
+// given for comparison. Medians of a few runs, for two sizes so that the growth shows. The
+// process's resident memory before the first opening, with the dialog open on the folder read
+// whole, and once it has closed.
 //
 //   build/default/bin/dialog_bench [repetitions [names...]]
 #include "frame/dialog/file_dialog.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -34,7 +38,25 @@ struct Times {
     double windowCpu = 0;
     double allCpu = 0;
     double qtFirstRows = 0;
+    double toSorted = 0;
+    double sortStall = 0;
+    double memoryBefore = 0;
+    double memoryOpen = 0;
+    double memoryAfter = 0;
 };
+
+// The process's resident memory, in megabytes.
+double residentMegabytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
 
 // CPU time in milliseconds, of the calling thread or of the whole process.
 double cpuMilliseconds(clockid_t clock) {
@@ -80,6 +102,7 @@ Times timeDialog(const QString& folder, int names) {
     ticker.start(5);
     const double windowCpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     const double allCpu = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    times.memoryBefore = residentMegabytes();
     clock.start();
     {
         frame::FileDialog dialog(nullptr, QStringLiteral("Fichiers Gif|*.gif"));
@@ -96,8 +119,20 @@ Times timeDialog(const QString& folder, int names) {
         times.longestStall = static_cast<double>(longest) / 1e6;
         times.windowCpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - windowCpu;
         times.allCpu = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu;
+        times.memoryOpen = residentMegabytes();
+
+        const qint64 sortStart = clock.nsecsElapsed();
+        lastTick = sortStart;
+        longest = 0;
+        list->header()->setSortIndicator(2, Qt::AscendingOrder);
+        waitFor([model] { return !model->reading(); });
+        QCoreApplication::processEvents();
+        times.toSorted = static_cast<double>(clock.nsecsElapsed() - sortStart) / 1e6;
+        times.sortStall = static_cast<double>(longest) / 1e6;
     }
     ticker.stop();
+    QCoreApplication::processEvents();
+    times.memoryAfter = residentMegabytes();
 
     clock.restart();
     QTimer waker; // wakes the waiting loop while Qt's model reads on its own thread
@@ -118,8 +153,9 @@ int main(int argc, char** argv) {
     const frame::testing::Sandbox sandbox;
 
     std::printf("| names | to first rows (ms) | to all rows in order (ms) | longest stall (ms) | "
-                "CPU of the window's thread, of all (ms) | Qt's file model, to first rows (ms) "
-                "|\n|---|---|---|---|---|---|\n");
+                "CPU of the window's thread, of all (ms) | « Type »: to sorted, longest stall "
+                "(ms) | Qt's file model, to first rows (ms) | memory before, open, closed (MB) "
+                "|\n|---|---|---|---|---|---|---|---|\n");
     std::vector<int> sizes;
     for (int argument = 2; argument < argc; ++argument) {
         sizes.push_back(std::max(1, std::atoi(argv[argument])));
@@ -127,28 +163,39 @@ int main(int argc, char** argv) {
     if (sizes.empty()) {
         sizes = {10000, 100000};
     }
+    // Qt's own first costs (the dialog's widgets, icons, file types) out of the way.
+    const QString small = sandbox.makeFolder(QStringLiteral("n1"));
+    makeFolder(small, 1);
+    timeDialog(small, 1);
     for (const int names : sizes) {
         const QString folder = sandbox.makeFolder(QStringLiteral("n%1").arg(names));
         makeFolder(folder, names);
-        timeDialog(folder, names); // the folder's entries in the system's caches
-        std::vector<double> first;
+        // The first opening also puts the folder's entries in the system's caches.
+        const Times first = timeDialog(folder, names);
+        std::vector<double> firstRows;
         std::vector<double> whole;
+        std::vector<double> toSorted;
+        std::vector<double> sortStall;
         std::vector<double> stall;
         std::vector<double> qtFirst;
         std::vector<double> windowCpu;
         std::vector<double> allCpu;
         for (int run = 0; run < repetitions; ++run) {
             const Times times = timeDialog(folder, names);
-            first.push_back(times.firstRows);
+            firstRows.push_back(times.firstRows);
+            toSorted.push_back(times.toSorted);
+            sortStall.push_back(times.sortStall);
             whole.push_back(times.whole);
             stall.push_back(times.longestStall);
             qtFirst.push_back(times.qtFirstRows);
             windowCpu.push_back(times.windowCpu);
             allCpu.push_back(times.allCpu);
         }
-        std::printf("| %d | %.0f | %.0f | %.0f | %.0f, %.0f | %.0f |\n", names, median(first),
-                    median(whole), median(stall), median(windowCpu), median(allCpu),
-                    median(qtFirst));
+        std::printf("| %d | %.0f | %.0f | %.0f | %.0f, %.0f | %.0f, %.0f | %.0f | %.0f, %.0f, %.0f "
+                    "|\n",
+                    names, median(firstRows), median(whole), median(stall), median(windowCpu),
+                    median(allCpu), median(toSorted), median(sortStall), median(qtFirst),
+                    first.memoryBefore, first.memoryOpen, first.memoryAfter);
         std::fflush(stdout);
     }
     return 0;

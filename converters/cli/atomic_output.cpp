@@ -2,6 +2,7 @@
 
 #include "imagelib/failure.h"
 #include "oslib/error_texts.h"
+#include "oslib/numbered_name.h"
 #include "oslib/removal_on_signal.h"
 
 #include <cerrno>
@@ -14,16 +15,6 @@ namespace {
 
 [[noreturn]] void fail_writing(int error_number) {
     throw imagelib::Failure("écriture impossible : " + oslib::describe_error(error_number));
-}
-
-std::filesystem::path numbered_name(const std::filesystem::path& target, int number) {
-    if (number == 1) {
-        return target;
-    }
-    std::filesystem::path name = target.parent_path() / target.stem();
-    name += " (" + std::to_string(number) + ")";
-    name += target.extension();
-    return name;
 }
 
 } // namespace
@@ -85,7 +76,7 @@ void AtomicOutput::replace_target() {
 std::filesystem::path AtomicOutput::place_under_free_name() {
     finish_writing();
     for (int number = 1;; ++number) {
-        const std::filesystem::path name = numbered_name(target_, number);
+        const std::filesystem::path name = oslib::numbered_name(target_, number);
         const int error_number = staged_.place_if_free(name.filename().string());
         if (error_number == 0) {
             stop_watching();
@@ -99,7 +90,7 @@ std::filesystem::path AtomicOutput::place_under_free_name() {
 
 std::filesystem::path first_free_name(const std::filesystem::path& target) {
     for (int number = 1;; ++number) {
-        const std::filesystem::path name = numbered_name(target, number);
+        const std::filesystem::path name = oslib::numbered_name(target, number);
         std::error_code unknown;
         if (!std::filesystem::exists(std::filesystem::symlink_status(name, unknown))) {
             return name;

@@ -146,6 +146,14 @@ std::optional<Problem> convert(const Conversion& conversion, const std::filesyst
     return problem;
 }
 
+// Whether `target` is the file `source` itself, by identity: the same name, another spelling of it,
+// a symbolic link to it or another hard link of it. Replacing it would destroy the source, or
+// make its other name lose the picture.
+bool same_file(const std::filesystem::path& source, const std::filesystem::path& target) {
+    std::error_code error;
+    return std::filesystem::equivalent(source, target, error) && !error;
+}
+
 } // namespace
 
 int run_source_target(const ConverterInfo& declared, int argc, char** argv,
@@ -159,6 +167,11 @@ int run_source_target(const ConverterInfo& declared, int argc, char** argv,
         return *status;
     }
     const auto& files = std::get<std::vector<std::string>>(prepared);
+    if (same_file(oslib::path_from_utf8(files[0]), oslib::path_from_utf8(files[1]))) {
+        report_failure(info, files[1],
+                       "la cible est le fichier source lui-même, qui ne sera pas remplacé");
+        return status_failed;
+    }
     std::unique_ptr<AtomicOutput> output;
     std::optional<Problem> problem =
         convert(conversion, oslib::path_from_utf8(files[0]), oslib::path_from_utf8(files[1]),

@@ -30,6 +30,35 @@ GifFrame patterned_frame(int left, int top, int width, int height, int colours) 
     return frame;
 }
 
+std::string gif_with_lzw_data(int width, int height, int code_size, const std::string& data) {
+    const auto word = [](int value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    };
+    std::string gif = "GIF89a" + word(width) + word(height) + std::string("\xF7\x00\x00", 3);
+    for (int grey = 0; grey < 256; ++grey) {
+        gif += std::string(3, static_cast<char>(grey));
+    }
+    gif += '\x2C' + word(0) + word(0) + word(width) + word(height) + '\x00';
+    gif += static_cast<char>(code_size);
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        gif += static_cast<char>(block.size()) + block;
+    }
+    gif += std::string("\x00\x3B", 2);
+    return gif;
+}
+
+void CodeWriter::put(int code, int bits) {
+    buffer_ |= static_cast<std::uint32_t>(code) << count_;
+    for (count_ += bits; count_ >= 8; count_ -= 8, buffer_ >>= 8) {
+        bytes_ += static_cast<char>(buffer_ & 0xFF);
+    }
+}
+
+std::string CodeWriter::bytes() const {
+    return count_ > 0 ? bytes_ + static_cast<char>(buffer_) : bytes_;
+}
+
 namespace {
 
 ColorMapObject* make_map(const std::vector<Colour>& colours) {

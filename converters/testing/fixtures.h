@@ -43,6 +43,22 @@ QImage expected_first_frame(const GifFixture& gif);
 // The picture on a white ground, as a target without transparency shows it.
 QImage on_white(const QImage& picture);
 
+// A GIF of one frame over the whole screen, 256 greys, with the given LZW minimum code size and
+// data (the bytes of the code stream, cut into sub-blocks here).
+std::string gif_with_lzw_data(int width, int height, int code_size, const std::string& data);
+
+// LZW codes packed least significant bit first, each of the given width.
+class CodeWriter {
+public:
+    void put(int code, int bits);
+    std::string bytes() const;
+
+private:
+    std::string bytes_;
+    std::uint32_t buffer_ = 0;
+    int count_ = 0;
+};
+
 // Writes a true-colour picture as JPEG with libjpeg.
 enum class JpegKind { baseline, progressive, greyscale, adobe_cmyk };
 // With `xmp_first`, an XMP segment (another APP1) comes before the EXIF one.

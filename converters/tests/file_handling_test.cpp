@@ -24,6 +24,31 @@ TEST(BadInput, SystemErrorsReadInFrench) {
     EXPECT_EQ(result.errors.find("Not a directory"), std::string::npos) << result.errors;
 }
 
+// A TARGET that is the SOURCE itself, however named, is refused and neither file is touched.
+TEST(BadInput, ATargetThatIsTheSourceIsRefused) {
+    TemporaryFolder folder;
+    write_gif(small_gif(), folder / "a.gif");
+    std::filesystem::create_directory(folder / "sub");
+    std::filesystem::create_symlink("a.gif", folder / "link.gif");
+    std::filesystem::create_hard_link(folder / "a.gif", folder / "hard.gif");
+    const std::string source = read_file(folder / "a.gif");
+    const std::vector<std::string> names = folder.names();
+    for (const char* converter : {GIF2BMP, SIMPLGIF}) {
+        for (const std::string& target :
+             {std::string("a.gif"), std::string("./a.gif"), std::string("sub/../a.gif"),
+              (folder / "a.gif").string(), std::string("link.gif"), std::string("hard.gif")}) {
+            const RunResult result = run(converter, {"a.gif", target}, folder.path());
+            EXPECT_EQ(result.status, 1) << converter << ' ' << target;
+            EXPECT_NE(result.errors.find(target + " : la cible est le fichier source lui-même"),
+                      std::string::npos)
+                << result.errors;
+            EXPECT_EQ(read_file(folder / "a.gif"), source) << converter << ' ' << target;
+            EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.gif"));
+            EXPECT_EQ(folder.names(), names) << converter << ' ' << target;
+        }
+    }
+}
+
 TEST(Patterns, MatchWithoutRegardToCaseInTheCurrentFolder) {
     TemporaryFolder folder;
     for (const char* name : {"Un.GIF", "deux.gif", "trois.Gif", "quatre.gif.txt", "cinq.png"}) {

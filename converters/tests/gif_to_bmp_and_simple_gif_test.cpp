@@ -44,6 +44,7 @@ std::vector<FirstFrameCase> first_frame_cases() {
          {12, 10, spread_palette(16), {patterned_frame(0, 0, 12, 10, 16), std::move(second)}}},
         {"frame_offset", single(12, 10, patterned_frame(3, 2, 5, 4, 16))},
         {"frame_past_the_edge", single(12, 10, patterned_frame(8, 7, 6, 6, 16))},
+        {"frame_larger_than_the_screen", single(12, 10, patterned_frame(0, 0, 15, 13, 16))},
         {"full_table_with_offset", single(20, 20, patterned_frame(2, 2, 16, 16, 200), 256)},
     };
 }
@@ -278,43 +279,6 @@ TEST(ZeroSizedScreen, ShowsTheFrameOnItsOwnExtent) {
     }
 }
 
-// A GIF of one frame over the whole screen, 256 greys, with the given LZW minimum code size and
-// data (the bytes of the code stream, cut into sub-blocks here).
-std::string gif_with_lzw_data(int width, int height, int code_size, const std::string& data) {
-    const auto word = [](int value) {
-        return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-    };
-    std::string gif = "GIF89a" + word(width) + word(height) + std::string("\xF7\x00\x00", 3);
-    for (int grey = 0; grey < 256; ++grey) {
-        gif += std::string(3, static_cast<char>(grey));
-    }
-    gif += '\x2C' + word(0) + word(0) + word(width) + word(height) + '\x00';
-    gif += static_cast<char>(code_size);
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::string block = data.substr(at, 255);
-        gif += static_cast<char>(block.size()) + block;
-    }
-    gif += std::string("\x00\x3B", 2);
-    return gif;
-}
-
-// Codes packed least significant bit first, each of the given width.
-class CodeWriter {
-public:
-    void put(int code, int bits) {
-        buffer_ |= static_cast<std::uint32_t>(code) << count_;
-        for (count_ += bits; count_ >= 8; count_ -= 8, buffer_ >>= 8) {
-            bytes_ += static_cast<char>(buffer_ & 0xFF);
-        }
-    }
-    std::string bytes() const { return count_ > 0 ? bytes_ + static_cast<char>(buffer_) : bytes_; }
-
-private:
-    std::string bytes_;
-    std::uint32_t buffer_ = 0;
-    int count_ = 0;
-};
-
 // A 10 x 10 frame whose data is nothing but LZW clear codes, `megabytes` of them: giflib spends
 // about a microsecond on each, so reading them all would take a minute.
 std::string clear_codes_gif(int megabytes) {
@@ -410,6 +374,29 @@ TEST(ClearCodes, LegitimateClearCodesAndTableCodesDecodeExactly) {
     ASSERT_EQ(y, height);
     TemporaryFolder folder;
     write_file(folder / "cleared.gif", gif_with_lzw_data(width, height, 8, codes.bytes()));
+    const RunResult result = run(GIF2BMP, {"cleared.gif", "out.bmp"}, folder.path());
+    ASSERT_EQ(result.status, 0) << result.errors;
+    expect_same_pixels(expected, load(folder / "out.bmp").convertToFormat(QImage::Format_RGB32));
+}
+
+// Two clear codes before every pixel, 65,536 pixels: each run of clear codes ends with a pixel,
+// however many runs the frame holds.
+TEST(ClearCodes, TwoClearCodesBeforeEveryPixelOfALargeFrameAreAccepted) {
+    constexpr int side = 256;
+    CodeWriter codes;
+    QImage expected(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int grey = (x * 7 + y * 13) % 256;
+            codes.put(256, 9);
+            codes.put(256, 9);
+            codes.put(grey, 9);
+            expected.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    codes.put(257, 9);
+    TemporaryFolder folder;
+    write_file(folder / "cleared.gif", gif_with_lzw_data(side, side, 8, codes.bytes()));
     const RunResult result = run(GIF2BMP, {"cleared.gif", "out.bmp"}, folder.path());
     ASSERT_EQ(result.status, 0) << result.errors;
     expect_same_pixels(expected, load(folder / "out.bmp").convertToFormat(QImage::Format_RGB32));

@@ -1,9 +1,13 @@
 #include "frame/dialog/file_dialog.h"
 
 #include "frame/dialog/folder_model.h"
+#include "frame/dialog/mailbox.h"
+#include "frame/dialog/places.h"
 #include "frame/failure.h"
+#include "frame/files/folder_listing.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
+#include "oslib/folder_reader.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -25,6 +29,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
@@ -33,12 +38,17 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace frame {
 
 namespace {
+
+// How long a folder's changes pause before it is read again, in milliseconds.
+constexpr int changeDelay = 200;
 
 // The side bar's entries keep their folder beside their display text.
 constexpr int folderRole = Qt::UserRole + 1;
@@ -58,6 +68,42 @@ bool exists(const QString& path) {
     return ::lstat(paths::encodeName(path).constData(), &info) == 0;
 }
 
+// The one entry of the folder whose name shows as this text (each byte that is not UTF-8 as its
+// Latin-1 letter), or an empty string when none or several do.
+QString onlyNameShownAs(const QString& folder, const QString& shown) {
+    oslib::FolderReader reader(paths::encodeName(folder).toStdString(),
+                               oslib::HiddenNames::included);
+    QString found;
+    while (const dirent* entry = reader.next()) {
+        const QString name = paths::decodeName(entry->d_name);
+        if (paths::readableName(name) == shown) {
+            if (!found.isEmpty()) {
+                return {};
+            }
+            found = name;
+        }
+    }
+    return found;
+}
+
+// An absolute path as the user means it when typing names as the dialog shows them: each part
+// that names nothing stands for the one entry of its folder shown so.
+QString meantPath(const QString& path) {
+    QString meant;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString folder = meant.isEmpty() ? QStringLiteral("/") : meant;
+        QString next = meant + QLatin1Char('/') + part;
+        if (!exists(next)) {
+            const QString name = onlyNameShownAs(folder, part);
+            if (!name.isEmpty()) {
+                next = meant + QLatin1Char('/') + name;
+            }
+        }
+        meant = next;
+    }
+    return meant.isEmpty() ? QStringLiteral("/") : meant;
+}
+
 // The process's current folder, with its own bytes.
 QString currentFolder() {
     char buffer[PATH_MAX];
@@ -70,21 +116,31 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
     button->setObjectName(QLatin1String(name));
     button->setIcon(parent->style()->standardIcon(icon, nullptr, parent));
     button->setToolTip(tip);
+    // A button shown by its icon alone is named by its tip.
+    button->setAccessibleName(tip);
     button->setAutoRaise(true);
     return button;
 }
 
 } // namespace
 
-FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent) {
+FileDialog::FileDialog(QWidget* parent, const QString& filter)
+    : QDialog(parent), mailbox_(Mailbox::of(this)) {
     setWindowTitle(QStringLiteral("Ouvrir"));
     setSizeGripEnabled(true);
     files_ = new FolderModel(this);
     watcher_ = new QFileSystemWatcher(this);
-    // The folder is read again when it changes, unless a name is being edited in the list:
-    // reading it would close the editor.
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (!editing()) {
+    // The folder is read again when it changes: once its changes pause, once the reading under
+    // way has ended (a folder that changes all the time is still shown whole), and not while a
+    // name is being edited in the list (reading it would close the editor).
+    auto* changed = new QTimer(this);
+    changed->setSingleShot(true);
+    changed->setInterval(changeDelay);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, changed, qOverload<>(&QTimer::start));
+    connect(changed, &QTimer::timeout, this, [this, changed] {
+        if (editing() || files_->reading()) {
+            changed->start();
+        } else {
             reload();
         }
     });
@@ -95,22 +151,43 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     grid->addLayout(makeTopRow(), 0, 1, 1, 2);
 
     grid->addWidget(makeViews(), 1, 0, 1, 3);
+    // Says that the folder is still being read, so that a list that stays short (a folder on a
+    // slow or hung share) is not taken for the whole folder.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("readingStatus"));
+    status_->setMinimumHeight(status_->fontMetrics().height());
+    grid->addWidget(status_, 2, 0, 1, 3);
+    grid->setRowStretch(1, 1); // the list takes the room the dialog is given
 
     auto* nameLabel = new QLabel(QStringLiteral("&Nom de fichier :"), this);
     nameEdit_ = new QLineEdit(this);
     nameEdit_->setObjectName(QStringLiteral("fileNameEdit"));
     nameLabel->setBuddy(nameEdit_);
-    grid->addWidget(nameLabel, 2, 0);
-    grid->addWidget(nameEdit_, 2, 1);
+    grid->addWidget(nameLabel, 3, 0);
+    grid->addWidget(nameEdit_, 3, 1);
     connect(nameEdit_, &QLineEdit::textChanged, this, &FileDialog::updateOpenButton);
     // The user's own typing outruns a row still to be picked.
     connect(nameEdit_, &QLineEdit::textEdited, this, [this] { wanted_.clear(); });
     // Names typed complete from the folder's, as the list shows them; one so completed stands
     // for the entry shown so, whatever its bytes.
+    // Names with "/" complete across folders. A completion taken is acted on at once, as Enter
+    // would.
     auto* completer = new QCompleter(files_, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setModelSorting(QCompleter::UnsortedModel);
     nameEdit_->setCompleter(completer);
+    pathCompletions_ = new QStringListModel(this);
+    connect(nameEdit_, &QLineEdit::textEdited, this, &FileDialog::completePath);
+    connect(
+        completer, qOverload<const QString&>(&QCompleter::activated), this, [this] { accept(); },
+        Qt::QueuedConnection);
+    // Enter while the completions show and none is picked would only close them: it acts on
+    // the name as typed, as it does when none show.
+    connect(nameEdit_, &QLineEdit::returnPressed, this, [this, completer] {
+        if (completer->popup()->isVisible() && !completer->popup()->currentIndex().isValid()) {
+            QMetaObject::invokeMethod(this, &FileDialog::accept, Qt::QueuedConnection);
+        }
+    });
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, Qt::Vertical, this);
@@ -120,21 +197,38 @@ FileDialog::FileDialog(QWidget* parent, const QString& filter) : QDialog(parent)
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
     connect(buttons, &QDialogButtonBox::accepted, this, &FileDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &FileDialog::reject);
-    grid->addWidget(buttons, 2, 2, 2, 1);
+    grid->addWidget(buttons, 3, 2, 2, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("Fichiers de type :"), this), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Fichiers de type :"), this), 4, 0);
     makeFilter(filter);
-    grid->addWidget(types_, 3, 1);
+    grid->addWidget(types_, 4, 1);
 
     for (const QString& start : {currentFolder(), QDir::homePath(), QStringLiteral("/")}) {
-        if (!start.isEmpty() && enter(start)) {
-            break;
+        if (!start.isEmpty()) {
+            starts_ << start;
         }
     }
     makeKeys();
     updateOpenButton();
     nameEdit_->setFocus();
     resize(760, 440);
+}
+
+// The folder's rows and the views' records of them go with the dialog, and the memory they took
+// is given back to the system rather than kept for the program's later use.
+FileDialog::~FileDialog() {
+    mailbox_->close();
+    files_->clear();
+    // Once the dialog's widgets have gone too.
+    QTimer::singleShot(0, [] { ::malloc_trim(0); });
+}
+
+// Nothing asked for: the dialog opens in the first place to start from that can be read.
+void FileDialog::showEvent(QShowEvent* event) {
+    if (files_->folder().isEmpty() && !starts_.isEmpty()) {
+        enter(starts_.takeFirst());
+    }
+    QDialog::showEvent(event);
 }
 
 // The keys of the system's dialogs: Alt+Left, Alt+Right and Alt+Up go back, forward and up,
@@ -189,6 +283,7 @@ QLayout* FileDialog::makeTopRow() {
     auto* row = new QHBoxLayout;
     row->addWidget(lookIn_);
     for (QToolButton* button : {back_, forward_, up_, newFolder_, listMode_, detailMode_}) {
+        button->installEventFilter(this);
         row->addWidget(button);
     }
     return row;
@@ -207,6 +302,7 @@ QWidget* FileDialog::makeViews() {
 
     list_ = new QTreeView(views_);
     list_->setObjectName(QStringLiteral("treeView"));
+    list_->setAccessibleName(QStringLiteral("Fichiers, affichage détaillé"));
     list_->setModel(files_);
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
@@ -225,6 +321,7 @@ QWidget* FileDialog::makeViews() {
     }
     icons_ = new QListView(views_);
     icons_->setObjectName(QStringLiteral("listView"));
+    icons_->setAccessibleName(QStringLiteral("Fichiers, affichage liste"));
     icons_->setModel(files_);
     icons_->setSelectionModel(list_->selectionModel());
     icons_->setFlow(QListView::TopToBottom);
@@ -249,14 +346,22 @@ QWidget* FileDialog::makeViews() {
             Qt::QueuedConnection);
 
     connect(files_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { selectWanted(first, last); });
+            [this](const QModelIndex&, int first, int last) {
+                readable_ = files_->folder();
+                showReading();
+                selectWanted(first, last);
+            });
     // Once the rows are in order, the current one is brought into sight.
     connect(files_, &FolderModel::loaded, this, [this] {
         wanted_.clear();
+        readable_ = files_->folder();
+        showReading();
         if (list_->currentIndex().isValid()) {
             shownView()->scrollTo(list_->currentIndex());
         }
     });
+    connect(files_, &FolderModel::failed, this, &FileDialog::folderFailed);
+    connect(files_, &QAbstractItemModel::modelReset, this, &FileDialog::showReading);
 
     // The side bar is as wide as its widest label.
     splitter->setStretchFactor(1, 1);
@@ -277,42 +382,27 @@ void FileDialog::makeSideBar() {
         driveFolder = paths::toNative(QStringLiteral("c:\\"));
     } catch (const Failure&) {
     }
-    const QFileIconProvider icons;
     auto* places = new QStandardItemModel(this);
-    const QString home = QDir::homePath();
-    struct Place {
-        QString name;
-        QString folder;
-        QIcon icon;
-    };
-    std::vector<Place> entries{
-        {paths::readableName(QDir(home).dirName()), home, icons.icon(QFileIconProvider::Folder)}};
-    for (const auto location :
-         {QStandardPaths::DesktopLocation, QStandardPaths::PicturesLocation}) {
-        const QString folder = QDir::cleanPath(QStandardPaths::writableLocation(location));
-        if (!folder.isEmpty() && folder != QDir::cleanPath(home) && isFolder(folder)) {
-            entries.push_back({QDir(folder).dirName(), folder,
-                               icons.icon(location == QStandardPaths::DesktopLocation
-                                              ? QFileIconProvider::Desktop
-                                              : QFileIconProvider::Folder)});
-        }
-    }
-    entries.push_back({QStringLiteral("C:"), driveFolder, icons.icon(QFileIconProvider::Folder)});
-    entries.push_back(
-        {QStringLiteral("/"), QStringLiteral("/"), icons.icon(QFileIconProvider::Drive)});
-    for (const Place& entry : entries) {
+    for (const Place& entry : sideBarPlaces(driveFolder)) {
         auto* item = new QStandardItem(entry.icon, entry.name);
         item->setData(entry.folder, folderRole);
+        item->setToolTip(entry.tip);
         item->setEditable(false);
         places->appendRow(item);
     }
     sidebar_ = new QListView(this);
     sidebar_->setObjectName(QStringLiteral("sidebar"));
+    sidebar_->setAccessibleName(QStringLiteral("Emplacements"));
     sidebar_->setModel(places);
     sidebar_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sidebar_->setUniformItemSizes(true);
-    connect(sidebar_, &QListView::clicked, this,
-            [this](const QModelIndex& index) { enter(index.data(folderRole).toString()); });
+    // A place opens when it is clicked, when the arrows reach it, or on Enter or Space.
+    connect(sidebar_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (index.data(folderRole).toString() != files_->folder()) {
+            enter(index.data(folderRole).toString());
+        }
+    });
+    sidebar_->installEventFilter(this);
 }
 
 // "Fichiers Gif|*.gif" offers "Fichiers Gif (*.gif)", which shows the files matching "*.gif".
@@ -330,6 +420,7 @@ void FileDialog::makeFilter(const QString& filter) {
                             patterns.join(QLatin1Char(';')) + QLatin1Char(')'),
                         patterns);
     }
+    filters_ = types_->count();
     patterns_ = types_->currentData().toStringList();
     if (types_->count() == 0) {
         patterns_ = QStringList{QStringLiteral("*")};
@@ -350,12 +441,9 @@ void FileDialog::setDirectory(const QString& folder) {
 
 void FileDialog::selectFile(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash >= 0 && !enter(parentOf(path))) {
-        // The folder cannot be shown (gone, or not to be listed): the name box keeps the whole
-        // path, so that the file is never taken for a name in the folder shown instead.
-        picked_ = path;
-        nameEdit_->setText(paths::readableName(path));
-        return;
+    if (slash >= 0) {
+        remembered_ = path;
+        enter(parentOf(path));
     }
     const QString name = path.mid(slash + 1);
     select(name);
@@ -363,18 +451,13 @@ void FileDialog::selectFile(const QString& path) {
     nameEdit_->setText(paths::readableName(name));
 }
 
-// The folder's listing replaces the one shown; the folder joins the way back unless the move
-// goes along it.
-bool FileDialog::enter(const QString& folder, bool remember) {
+// The folder's listing replaces the one shown at once, and comes as it is read; the folder joins
+// the way back, unless the move goes to a place along it.
+void FileDialog::enter(const QString& folder, qsizetype place) {
     const QString clean = QDir::cleanPath(folder);
-    try {
-        files_->load(clean, patterns_);
-    } catch (const Failure& failure) {
-        if (isVisible()) {
-            QMessageBox::warning(this, windowTitle(), failure.description());
-        }
-        return false;
-    }
+    before_ = {history_, place_};
+    files_->load(clean, patterns_);
+    completedFolder_.clear(); // a relative path now leads elsewhere
     // A name picked in the folder left behind no longer names anything here; a whole path still
     // does.
     if (!picked_.isEmpty() && !picked_.startsWith(QLatin1Char('/'))) {
@@ -384,7 +467,9 @@ bool FileDialog::enter(const QString& folder, bool remember) {
         picked_.clear();
     }
     wanted_.clear();
-    if (remember && (place_ < 0 || history_[place_] != clean)) {
+    if (place >= 0) {
+        place_ = place;
+    } else if (place_ < 0 || history_[place_] != clean) {
         history_.resize(place_ + 1);
         history_.append(clean);
         place_ = history_.size() - 1;
@@ -397,7 +482,44 @@ bool FileDialog::enter(const QString& folder, bool remember) {
         watcher_->addPath(clean);
     }
     showPlace();
-    return true;
+}
+
+// The folder entered cannot be read: the dialog goes back to the last folder it could read, or
+// on to the next place to start from, and says why. When the folder is that of the file chosen
+// before, the name box holds the file's whole path instead, so that the file is never taken for
+// a name in the folder shown.
+void FileDialog::folderFailed(const QString& folder, const QString& description) {
+    const bool remembered = !remembered_.isEmpty() && parentOf(remembered_) == folder;
+    if (remembered) {
+        picked_ = remembered_;
+        nameEdit_->setText(paths::readableName(remembered_));
+    }
+    remembered_.clear();
+    history_ = before_.history;
+    place_ = before_.place;
+    QString back = readable_ != folder ? readable_ : QString();
+    while (back.isEmpty() && !starts_.isEmpty()) {
+        back = starts_.takeFirst();
+        if (back == folder) {
+            back.clear();
+        }
+    }
+    if (!back.isEmpty()) {
+        const bool along = place_ >= 0 && history_[place_] == back;
+        enter(back, along ? place_ : -1);
+    }
+    if (!remembered && isVisible()) {
+        QMessageBox::warning(this, windowTitle(), description);
+    }
+}
+
+void FileDialog::showReading() {
+    const int read = files_->rowCount();
+    status_->setText(!files_->reading() ? QString()
+                     : read <= 1
+                         ? QStringLiteral("Lecture du dossier en cours… %1 élément lu").arg(read)
+                         : QStringLiteral("Lecture du dossier en cours… %1 éléments lus")
+                               .arg(QLocale(QLocale::French, QLocale::France).toString(read)));
 }
 
 // Reads the folder again (its contents or the filter changed), keeping the current row, or the
@@ -409,11 +531,7 @@ void FileDialog::reload() {
                                              : QString();
     // The row comes back as it was; the name box keeps what the user typed.
     const Then then = !wanted_.isEmpty() ? wantedThen_ : Then::keepNameBox;
-    try {
-        files_->load(files_->folder(), patterns_);
-    } catch (const Failure&) {
-        return;
-    }
+    files_->load(files_->folder(), patterns_);
     select(name, then);
 }
 
@@ -498,15 +616,11 @@ void FileDialog::open(const QModelIndex& index) {
 }
 
 void FileDialog::goBy(qsizetype steps) {
-    const qsizetype from = place_;
     const qsizetype target = place_ + steps;
     if (target < 0 || target >= history_.size()) {
         return;
     }
-    place_ = target;
-    if (!enter(history_[target], false)) {
-        place_ = from;
-    }
+    enter(history_[target], target);
 }
 
 void FileDialog::goUp() {
@@ -536,32 +650,100 @@ void FileDialog::accept() {
         choose(picked_.startsWith(QLatin1Char('/')) ? picked_ : paths::joinNative(folder, picked_));
         return;
     }
-    QString path = typed;
-    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) {
-        path = QDir::homePath() + typed.mid(1);
-    } else if (!typed.startsWith(QLatin1Char('/'))) {
-        path = paths::joinNative(folder, typed);
-    }
-    path = QDir::cleanPath(path);
+    // Each part of the path that names nothing stands for the one entry shown so.
+    const QString path = meantPath(QDir::cleanPath(absolute(typed)));
     if (isFolder(path)) {
-        if (enter(path)) {
-            nameEdit_->clear();
+        enter(path);
+        nameEdit_->clear();
+        return;
+    }
+    if (!exists(path) && !typed.contains(QLatin1Char('/')) &&
+        (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?')))) {
+        filterBy(typed);
+        return;
+    }
+    choose(path);
+}
+
+// A typed path from the root: "~" is the home folder, and a relative one starts in the folder
+// shown.
+QString FileDialog::absolute(const QString& typed) const {
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/"))) {
+        return QDir::homePath() + typed.mid(1);
+    }
+    return typed.startsWith(QLatin1Char('/')) ? typed : paths::joinNative(files_->folder(), typed);
+}
+
+// A pattern typed in the name box becomes the filter, shown in "Fichiers de type" after the
+// program's own; it stays when the dialog goes to another folder.
+void FileDialog::filterBy(const QString& pattern) {
+    nameEdit_->selectAll(); // what is typed next replaces the pattern
+    const QStringList patterns{pattern};
+    if (types_->count() == filters_) {
+        types_->addItem(pattern, patterns);
+    } else {
+        types_->setItemText(filters_, pattern);
+        types_->setItemData(filters_, patterns);
+    }
+    if (types_->currentIndex() == filters_) {
+        patterns_ = patterns;
+        reload();
+    } else {
+        types_->setCurrentIndex(filters_); // which reads the folder again
+    }
+}
+
+// Names typed with "/" complete from the names of the folder they lead to, read on a worker
+// thread; other names from the folder shown.
+void FileDialog::completePath(const QString& text) {
+    const qsizetype slash = text.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        completedFolder_.clear();
+        if (nameEdit_->completer()->model() != files_) {
+            nameEdit_->completer()->setModel(files_);
         }
         return;
     }
-    if (!exists(path) && !typed.contains(QLatin1Char('/'))) {
-        if (typed.contains(QLatin1Char('*')) || typed.contains(QLatin1Char('?'))) {
-            patterns_ = QStringList{typed};
-            reload();
-            return;
-        }
-        // A name typed as the list shows it stands for the one file shown so.
-        const int row = files_->rowOfShownName(typed);
-        if (row >= 0 && !files_->isFolder(row)) {
-            path = files_->path(row);
-        }
+    const QString typedFolder = text.left(slash + 1);
+    if (typedFolder == completedFolder_) {
+        return;
     }
-    choose(path);
+    completedFolder_ = typedFolder;
+    std::thread([dialog = this, mailbox = mailbox_, typedFolder,
+                 folder = QDir::cleanPath(absolute(typedFolder)),
+                 showHidden = files_->showsHidden()] {
+        QStringList offered;
+        try {
+            files::folderContents(
+                meantPath(folder), 4096, [&](std::vector<files::FolderEntry>&& entries) {
+                    for (const files::FolderEntry& entry : entries) {
+                        if (showHidden || !entry.name.startsWith('.')) {
+                            offered << typedFolder + paths::readableName(entry.name) +
+                                           (entry.folder ? "/" : "");
+                        }
+                    }
+                    return true;
+                });
+        } catch (const Failure&) {
+        }
+        offered.sort(Qt::CaseInsensitive);
+        mailbox->post([dialog, typedFolder, offered] { dialog->offer(typedFolder, offered); });
+    }).detach();
+}
+
+void FileDialog::offer(const QString& typedFolder, const QStringList& offered) {
+    if (typedFolder != completedFolder_) {
+        return;
+    }
+    pathCompletions_->setStringList(offered);
+    QCompleter* completer = nameEdit_->completer();
+    if (completer->model() != pathCompletions_) {
+        completer->setModel(pathCompletions_);
+    }
+    if (nameEdit_->hasFocus() && nameEdit_->text().startsWith(typedFolder)) {
+        completer->setCompletionPrefix(nameEdit_->text());
+        completer->complete();
+    }
 }
 
 void FileDialog::choose(const QString& path) {
@@ -661,6 +843,50 @@ void FileDialog::renameMadeFolder(const QString& name, const QString& newName) {
 // Backspace goes up, and "/" or "~" starts a path in the name box, as in the system's dialogs.
 // Other letters find the next row whose name begins with them (the views' own search).
 bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
+    const auto* pressed =
+        event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+    const bool enterKey =
+        pressed != nullptr && (pressed->key() == Qt::Key_Return || pressed->key() == Qt::Key_Enter);
+    // Enter presses the tool button that has the focus, not the dialog's default button.
+    if (auto* button = qobject_cast<QToolButton*>(watched); button != nullptr && enterKey) {
+        button->click();
+        return true;
+    }
+    // In the side bar, the arrows open the place they reach, Enter and Space the current one.
+    if (watched == sidebar_ && pressed != nullptr && pressed->modifiers() == Qt::NoModifier) {
+        const int last = sidebar_->model()->rowCount() - 1;
+        const int row = sidebar_->currentIndex().row();
+        int target = -1;
+        switch (pressed->key()) {
+        case Qt::Key_Up:
+            target = std::max(row - 1, 0);
+            break;
+        case Qt::Key_Down:
+            target = std::min(row + 1, last);
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            target = 0;
+            break;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            target = last;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            target = std::max(row, 0);
+            break;
+        default:
+            break;
+        }
+        if (target >= 0 && last >= 0) {
+            const QModelIndex place = sidebar_->model()->index(target, 0);
+            sidebar_->setCurrentIndex(place);
+            enter(place.data(folderRole).toString());
+            return true;
+        }
+    }
     if ((watched == list_ || watched == icons_) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -2,23 +2,27 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
 
 class QAbstractItemView;
 class QComboBox;
+class QLabel;
 class QFileSystemWatcher;
 class QLineEdit;
 class QListView;
 class QModelIndex;
 class QPushButton;
 class QStackedWidget;
+class QStringListModel;
 class QToolButton;
 class QTreeView;
 
 namespace frame {
 
 class FolderModel;
+class Mailbox;
 
 // The open-file dialog of the programs, in French throughout whatever the system's language:
 // the folder and its ancestors, back, forward, up and a new folder, a side bar with the home
@@ -33,12 +37,14 @@ class FileDialog : public QDialog {
 public:
     // filter is the programs' "description|pattern"; patterns match without regard to case.
     FileDialog(QWidget* parent, const QString& filter);
+    ~FileDialog() override;
 
     QString directory() const;
-    // Shows this folder. One that cannot be read leaves the dialog where it was; once the
-    // dialog shows, a message box says why.
+    // Shows this folder, at once, its rows coming as they are read. One that cannot be read
+    // takes the dialog back where it was; once the dialog shows, a message box says why.
     void setDirectory(const QString& folder);
-    // Shows the file's folder with the file picked in it.
+    // Shows the file's folder with the file picked in it. When the folder cannot be read, the
+    // name box holds the file's whole path.
     void selectFile(const QString& path);
 
     // The chosen file's path once the dialog has been accepted.
@@ -48,6 +54,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QLayout* makeTopRow();
@@ -59,7 +66,10 @@ private:
     bool editing() const;
     void showInDetail(bool detail);
 
-    bool enter(const QString& folder, bool remember = true);
+    // place: the folder's place along the way back and forward when the move goes there.
+    void enter(const QString& folder, qsizetype place = -1);
+    void folderFailed(const QString& folder, const QString& description);
+    void showReading();
     void reload();
     void showPlace();
     void pick(const QModelIndex& current);
@@ -68,6 +78,10 @@ private:
     void goUp();
     void updateOpenButton();
     void choose(const QString& path);
+    QString absolute(const QString& typed) const;
+    void filterBy(const QString& pattern);
+    void completePath(const QString& text);
+    void offer(const QString& typedFolder, const QStringList& offered);
     void makeFolder();
     void renameMadeFolder(const QString& name, const QString& newName);
     // What follows when select() makes a row current: the name box shows its name, or keeps
@@ -92,9 +106,27 @@ private:
     QComboBox* types_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QFileSystemWatcher* watcher_ = nullptr;
+    QLabel* status_ = nullptr;
+    QStringListModel* pathCompletions_ = nullptr;
+    std::shared_ptr<Mailbox> mailbox_;
+    // The folder part of the typed path whose names the completion offers.
+    QString completedFolder_;
+    // How many filters the program gave; a typed pattern follows them.
+    int filters_ = 0;
 
+    // The folders to show first, in turn, when nothing else is asked for or can be read.
+    QStringList starts_;
+    // The last folder whose reading listed anything or ended well.
+    QString readable_;
+    // The file given to selectFile, while its folder is read.
+    QString remembered_;
     QStringList history_;
     qsizetype place_ = -1;
+    // The way back and forward as it was before the folder being read was entered.
+    struct Places {
+        QStringList history;
+        qsizetype place = -1;
+    } before_;
     QStringList patterns_;
     // The real name of the file picked in the list while the name box shows it, or the whole
     // path of the file given to selectFile when its folder cannot be shown.

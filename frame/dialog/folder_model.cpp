@@ -1,19 +1,23 @@
 #include "frame/dialog/folder_model.h"
 
+#include "frame/dialog/mailbox.h"
+#include "frame/failure.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "oslib/folder_reader.h"
 #include "oslib/name_pattern.h"
 
 #include <QCollator>
-#include <QElapsedTimer>
 #include <QFileIconProvider>
 #include <QHash>
 #include <QMimeDatabase>
 #include <algorithm>
-#include <future>
-#include <iterator>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace frame {
 
@@ -21,14 +25,13 @@ namespace {
 
 enum Column { nameColumn, sizeColumn, typeColumn, dateColumn, columnCount };
 
-// The folder is read in batches of this many entries; the first batch's rows go to the window at
-// once, later ones gathered over this many milliseconds.
-constexpr std::size_t batchSize = 512;
-constexpr qint64 sendInterval = 100;
+// The rows read go to the window at once when they are the first, then every this many
+// milliseconds, so that a large folder costs the window few updates.
+constexpr int collectInterval = 100;
 
 // The type of an entry as the system's file types describe it: a file's after its name's
 // extension only (the dialog never reads a file to show it), anything else after its kind.
-QString typeOf(mode_t kind, const QString& shownName, QHash<QString, QString>& known) {
+QString typeOf(mode_t kind, const QString& extension) {
     const QMimeDatabase types;
     const auto described = [](const QMimeType& type) {
         return type.comment().isEmpty() ? type.name() : type.comment();
@@ -45,16 +48,9 @@ QString typeOf(mode_t kind, const QString& shownName, QHash<QString, QString>& k
     case S_IFLNK: // a link that leads nowhere
         return described(types.mimeTypeForName(QStringLiteral("inode/symlink")));
     default:
-        break;
+        return described(
+            types.mimeTypeForFile(QStringLiteral("x") + extension, QMimeDatabase::MatchExtension));
     }
-    const qsizetype dot = shownName.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : shownName.mid(dot).toCaseFolded();
-    auto found = known.constFind(extension);
-    if (found == known.cend()) {
-        found = known.insert(
-            extension, described(types.mimeTypeForFile(shownName, QMimeDatabase::MatchExtension)));
-    }
-    return *found;
 }
 
 // Types are ordered as a French reader orders them, letter case aside.
@@ -67,31 +63,42 @@ QCollator frenchCollator() {
 
 } // namespace
 
-// One reading of a folder, shared by the window and its worker; the window stops it when it
-// reads another folder or goes.
+// One reading of a folder. Its worker makes the rows and keeps them; the window gets their
+// addresses, which stay valid while the reading grows (a deque never moves what it holds).
 struct FolderModel::Reading {
     std::atomic<bool> stopped{false};
+    std::deque<Row> rows; // the worker's alone
+    int column = 0;
+    Qt::SortOrder direction = Qt::AscendingOrder;
+
+    std::mutex mutex; // over what follows
+    Rows ready;       // made and not yet taken by the window
+    bool done = false;
+    std::optional<QString> failure;
+    Rows all; // once done: every row, in the order asked for when the reading began
 };
 
 FolderModel::FolderModel(QObject* parent, Reader reader)
-    : QAbstractTableModel(parent), reader_(std::move(reader)) {
+    : QAbstractTableModel(parent), reader_(std::move(reader)), mailbox_(Mailbox::of(this)) {
     const QFileIconProvider icons;
     folderIcon_ = icons.icon(QAbstractFileIconProvider::Folder);
     fileIcon_ = icons.icon(QAbstractFileIconProvider::File);
+    collector_.setInterval(collectInterval);
+    connect(&collector_, &QTimer::timeout, this, [this] { collect(reading_.get()); });
 }
 
 FolderModel::~FolderModel() {
+    mailbox_->close();
     stopReading();
 }
 
+// The reading is left to end on its own: the window never waits for a worker, which may be
+// held by the file system.
 void FolderModel::stopReading() {
+    collector_.stop();
     if (reading_) {
         reading_->stopped = true;
     }
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    reading_.reset();
 }
 
 void FolderModel::load(const QString& nativeFolder, const QStringList& patterns) {
@@ -100,37 +107,19 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
         matching.emplace_back(paths::encodeName(pattern).toStdString());
     }
     auto reading = std::make_shared<Reading>();
-    std::promise<void> opened;
-    std::future<void> open = opened.get_future();
-    // The worker prepares each batch's rows, sends them on, and at the end sends them all in
-    // the order asked for when the reading began.
-    std::thread worker([this, reader = reader_, nativeFolder, matching = std::move(matching),
-                        showHidden = showHidden_, column = sortColumn_, direction = sortOrder_,
-                        reading, opened = std::move(opened)]() mutable {
-        const QCollator collator = frenchCollator();
-        QHash<QString, QString> types;
-        std::vector<Row> all;
-        // Rows wait here to go to the window: the first at once, then at most every
-        // sendInterval, so that a large folder costs the window few updates.
-        std::vector<Row> unsent;
-        QElapsedTimer sent;
-        const auto send = [&] {
-            QMetaObject::invokeMethod(
-                this,
-                [this, reading, rows = std::move(unsent)]() mutable {
-                    append(reading.get(), std::move(rows));
-                },
-                Qt::QueuedConnection);
-            unsent.clear();
-            sent.start();
+    reading->column = sortColumn_;
+    reading->direction = sortOrder_;
+    std::thread([model = this, reader = reader_, mailbox = mailbox_, nativeFolder,
+                 matching = std::move(matching), showHidden = showHidden_, reading] {
+        const auto wake = [&mailbox, &reading, model] {
+            mailbox->post([model, reading] { model->collect(reading.get()); });
         };
-        bool isOpen = false;
+        const QCollator collator = frenchCollator();
+        // Each kind of entry's type and its sort key, made once: rows share them.
+        QHash<QString, std::pair<QString, QCollatorSortKey>> types;
+        bool taken = false;
         const auto take = [&](std::vector<files::FolderEntry>&& entries) {
-            if (!isOpen) {
-                opened.set_value();
-                isOpen = true;
-            }
-            const std::size_t first = all.size();
+            taken = true;
             for (files::FolderEntry& entry : entries) {
                 if (reading->stopped) {
                     return false;
@@ -139,114 +128,179 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
                 if (!showHidden && oslib::is_hidden(name.name)) {
                     continue;
                 }
-                if (!entry.folder) {
-                    if (std::none_of(matching.cbegin(), matching.cend(),
-                                     [&name](const oslib::NamePattern& pattern) {
-                                         return pattern.matches(name);
-                                     })) {
-                        continue;
-                    }
+                if (!entry.folder && std::none_of(matching.cbegin(), matching.cend(),
+                                                  [&name](const oslib::NamePattern& pattern) {
+                                                      return pattern.matches(name);
+                                                  })) {
+                    continue;
                 }
                 QString shown = paths::readableName(entry.name);
-                QString type =
-                    entry.folder ? QStringLiteral("Dossier") : typeOf(entry.type, shown, types);
-                QCollatorSortKey typeKey = collator.sortKey(type);
-                all.push_back({std::move(entry), std::move(shown), std::move(type), std::move(name),
-                               std::move(typeKey)});
-            }
-            unsent.insert(unsent.end(), all.cbegin() + static_cast<std::ptrdiff_t>(first),
-                          all.cend());
-            if (!sent.isValid() || sent.elapsed() >= sendInterval) {
-                send();
+                const qsizetype dot = shown.lastIndexOf(QLatin1Char('.'));
+                const mode_t kind = entry.folder ? S_IFDIR : entry.type;
+                const QString extension =
+                    kind == S_IFREG && dot >= 0 ? shown.mid(dot).toCaseFolded() : QString();
+                const QString typeKey = QString::number(kind) + extension;
+                auto type = types.constFind(typeKey);
+                if (type == types.cend()) {
+                    const QString text =
+                        entry.folder ? QStringLiteral("Dossier") : typeOf(kind, extension);
+                    type = types.insert(typeKey, {text, collator.sortKey(text)});
+                }
+                reading->rows.push_back({std::move(entry), std::move(shown), type->first,
+                                         std::move(name), type->second});
+                const std::lock_guard lock(reading->mutex);
+                reading->ready.push_back(&reading->rows.back());
+                if (reading->ready.size() == 1 && reading->rows.size() == 1) {
+                    wake(); // the first row shows at once
+                }
             }
             return !reading->stopped;
         };
+        std::optional<QString> failure;
         try {
-            reader(nativeFolder, batchSize, take);
-        } catch (...) {
-            if (!isOpen) {
-                opened.set_exception(std::current_exception());
-                return;
+            // One entry at a time, so that what has been read shows even while the next
+            // entry keeps the file system busy.
+            reader(nativeFolder, 1, take);
+        } catch (const Failure& error) {
+            if (!taken) {
+                failure = error.description();
             }
-        }
-        if (!isOpen) {
-            opened.set_value();
+        } catch (const std::exception& error) {
+            if (!taken) {
+                failure = QString::fromLocal8Bit(error.what());
+            }
         }
         if (reading->stopped) {
             return;
         }
-        if (!unsent.empty()) {
-            send();
+        Rows all;
+        all.reserve(reading->rows.size());
+        for (const Row& row : reading->rows) {
+            all.push_back(&row);
         }
-        FolderModel::order(all, column, direction);
-        QMetaObject::invokeMethod(
-            this,
-            [this, reading, all = std::move(all), column, direction]() mutable {
-                finish(reading.get(), std::move(all), column, direction);
-            },
-            Qt::QueuedConnection);
-    });
-    try {
-        open.get();
-    } catch (...) {
-        worker.join();
-        throw;
-    }
-    stopReading();
-    worker_ = std::move(worker);
-    reading_ = std::move(reading);
+        FolderModel::order(all, reading->column, reading->direction);
+        {
+            const std::lock_guard lock(reading->mutex);
+            reading->all = std::move(all);
+            reading->failure = std::move(failure);
+            reading->done = true;
+        }
+        wake();
+    }).detach();
+
     beginResetModel();
-    folder_ = nativeFolder;
     rows_.clear();
+    folder_ = nativeFolder;
+    stopReading();
+    reading_ = std::move(reading);
+    state_ = State::reading;
+    ++replaced_;
+    endResetModel();
+    collector_.start();
+}
+
+void FolderModel::clear() {
+    beginResetModel();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    folder_.clear();
+    stopReading();
+    reading_.reset();
+    state_ = State::done;
+    ++replaced_;
     endResetModel();
 }
 
-void FolderModel::append(const Reading* reading, std::vector<Row>&& rows) {
-    if (reading != reading_.get() || rows.empty()) {
+// Takes the rows read since the last time; at the end, the rows in order replace them as they
+// came, or, when a header was clicked meanwhile, are put in the order it asked for.
+void FolderModel::collect(const Reading* reading) {
+    if (reading != reading_.get() || state_ != State::reading) {
         return;
     }
-    const int first = rowCount();
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    std::move(rows.begin(), rows.end(), std::back_inserter(rows_));
-    endInsertRows();
-}
-
-// The folder's rows in order replace the same rows as they came. A header clicked meanwhile
-// asked for another order, which they take here.
-void FolderModel::finish(const Reading* reading, std::vector<Row>&& rows, int column,
-                         Qt::SortOrder direction) {
-    if (reading != reading_.get()) {
+    Rows ready;
+    Rows all;
+    bool done = false;
+    std::optional<QString> failure;
+    {
+        const std::lock_guard lock(reading_->mutex);
+        ready.swap(reading_->ready);
+        done = reading_->done;
+        if (done) {
+            all = std::move(reading_->all);
+            failure = std::move(reading_->failure);
+        }
+    }
+    if (!ready.empty()) {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + static_cast<int>(ready.size()) - 1);
+        rows_.insert(rows_.end(), ready.cbegin(), ready.cend());
+        endInsertRows();
+    }
+    if (!done) {
         return;
     }
-    if (column != sortColumn_ || direction != sortOrder_) {
-        FolderModel::order(rows, sortColumn_, sortOrder_);
+    collector_.stop();
+    if (failure) {
+        state_ = State::done;
+        emit failed(folder_, *failure);
+        return;
     }
-    rearrange([this, &rows] { rows_ = std::move(rows); });
-    if (worker_.joinable()) {
-        worker_.join();
+    if (reading_->column != sortColumn_ || reading_->direction != sortOrder_) {
+        state_ = State::ordering;
+        orderAway();
+        return;
     }
-    reading_.reset();
+    ++replaced_;
+    rearrange([this, &all] { rows_ = std::move(all); });
+    state_ = State::done;
     emit loaded();
 }
 
+// Puts the rows in the order asked for on a worker; the window goes on meanwhile.
+void FolderModel::orderAway() {
+    const unsigned generation = ++sortGeneration_;
+    std::thread([model = this, mailbox = mailbox_, keep = reading_, rows = rows_,
+                 column = sortColumn_, direction = sortOrder_, generation,
+                 base = replaced_]() mutable {
+        FolderModel::order(rows, column, direction);
+        mailbox->post([model, generation, base, rows = std::move(rows)] {
+            if (generation == model->sortGeneration_ && base == model->replaced_) {
+                model->ordered(rows);
+            }
+        });
+    }).detach();
+}
+
+// The rows in order replace them; rows read while the order was computed follow, as they came.
+void FolderModel::ordered(const Rows& rows) {
+    Rows arranged = rows;
+    arranged.insert(arranged.end(), rows_.cbegin() + static_cast<std::ptrdiff_t>(rows.size()),
+                    rows_.cend());
+    rearrange([this, &arranged] { rows_ = std::move(arranged); });
+    if (state_ == State::ordering) {
+        state_ = State::done;
+        emit loaded();
+    }
+}
+
 bool FolderModel::isFolder(int row) const {
-    return rows_[static_cast<std::size_t>(row)].entry.folder;
+    return rows_[static_cast<std::size_t>(row)]->entry.folder;
 }
 
 QString FolderModel::path(int row) const {
-    return paths::joinNative(folder_, rows_[static_cast<std::size_t>(row)].entry.name);
+    return paths::joinNative(folder_, rows_[static_cast<std::size_t>(row)]->entry.name);
 }
 
 int FolderModel::rowOfName(const QString& name) const {
     const auto found = std::find_if(rows_.cbegin(), rows_.cend(),
-                                    [&name](const Row& row) { return row.entry.name == name; });
+                                    [&name](const Row* row) { return row->entry.name == name; });
     return found == rows_.cend() ? -1 : static_cast<int>(found - rows_.cbegin());
 }
 
 int FolderModel::rowOfShownName(const QString& shown) const {
     int result = -1;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-        if (rows_[row].shown == shown) {
+        if (rows_[row]->shown == shown) {
             if (result >= 0) {
                 return -1;
             }
@@ -268,7 +322,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const Row& row = *rows_[static_cast<std::size_t>(index.row())];
     if (role == nameRole) {
         return row.entry.name;
     }
@@ -298,7 +352,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags FolderModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     if (index.isValid() && index.column() == nameColumn && !renamable_.isEmpty() &&
-        rows_[static_cast<std::size_t>(index.row())].entry.name == renamable_) {
+        rows_[static_cast<std::size_t>(index.row())]->entry.name == renamable_) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;
@@ -333,28 +387,36 @@ QVariant FolderModel::headerData(int section, Qt::Orientation orientation, int r
 void FolderModel::sort(int column, Qt::SortOrder order) {
     sortColumn_ = column;
     sortOrder_ = order;
-    rearrange([this] { FolderModel::order(rows_, sortColumn_, sortOrder_); });
+    // While the folder is read, the rows so far take the order; the rest take it at the end.
+    if (state_ != State::reading) {
+        state_ = State::ordering;
+    }
+    orderAway();
 }
 
-// Changes the order of the rows; the views' current and selected rows follow their names.
+// Changes the order of the rows; the views' current and selected rows follow them.
 void FolderModel::rearrange(const std::function<void()>& change) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    QStringList names;
+    Rows held;
     for (const QModelIndex& index : before) {
-        names << rows_[static_cast<std::size_t>(index.row())].entry.name;
+        held.push_back(rows_[static_cast<std::size_t>(index.row())]);
     }
     change();
     QModelIndexList after;
     for (qsizetype i = 0; i < before.size(); ++i) {
-        after << index(rowOfName(names[i]), before[i].column());
+        const auto found =
+            std::find(rows_.cbegin(), rows_.cend(), held[static_cast<std::size_t>(i)]);
+        after << (found == rows_.cend()
+                      ? QModelIndex()
+                      : index(static_cast<int>(found - rows_.cbegin()), before[i].column()));
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 // Folders first, then by the column; names decide between equals.
-void FolderModel::order(std::vector<Row>& rows, int column, Qt::SortOrder direction) {
+void FolderModel::order(Rows& rows, int column, Qt::SortOrder direction) {
     const auto byColumn = [column](const Row& x, const Row& y) -> int {
         switch (column) {
         case sizeColumn:
@@ -369,13 +431,13 @@ void FolderModel::order(std::vector<Row>& rows, int column, Qt::SortOrder direct
             return 0;
         }
     };
-    std::stable_sort(rows.begin(), rows.end(), [&byColumn, direction](const Row& a, const Row& b) {
-        if (a.entry.folder != b.entry.folder) {
-            return a.entry.folder;
+    std::stable_sort(rows.begin(), rows.end(), [&byColumn, direction](const Row* a, const Row* b) {
+        if (a->entry.folder != b->entry.folder) {
+            return a->entry.folder;
         }
-        int result = byColumn(a, b);
+        int result = byColumn(*a, *b);
         if (result == 0) {
-            result = a.nameKey < b.nameKey ? -1 : b.nameKey < a.nameKey ? 1 : 0;
+            result = a->nameKey < b->nameKey ? -1 : b->nameKey < a->nameKey ? 1 : 0;
         }
         return direction == Qt::AscendingOrder ? result < 0 : result > 0;
     });

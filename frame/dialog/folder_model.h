@@ -8,13 +8,14 @@
 #include <QIcon>
 #include <QLocale>
 #include <QStringList>
-#include <atomic>
+#include <QTimer>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace frame {
+
+class Mailbox;
 
 // The open-file dialog's view of one folder: its folders and the files that match the filter,
 // in four columns (name, size, type, date of the last change) written in French whatever the
@@ -24,8 +25,11 @@ namespace frame {
 // a device or a socket (or a link to one) is shown as what it is, with no size.
 //
 // The folder is read on a worker thread, which also prepares the rows (type, sort keys) and
-// puts them in order: the rows come in batches as they are read, in the folder's own order, and
-// take their sorted order once the folder has been read whole.
+// puts them in order: the rows come as they are read, in the folder's own order, and take their
+// sorted order once the folder has been read whole. Sorting by a column is done on a worker
+// thread too. The window's thread never waits for either: a worker that the file system holds
+// (a hung share, a blocking entry) is abandoned when the model reads another folder or goes,
+// and what it still finds is dropped.
 class FolderModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -41,12 +45,14 @@ public:
     ~FolderModel() override;
 
     // Starts reading the folder (native path) anew, to show the files whose names match one of
-    // the patterns without regard to case. Returns once the folder has been opened; throws
-    // Failure when it cannot be read, and then shows what it showed before.
+    // the patterns without regard to case. Returns at once with no rows; they come as they are
+    // read. A folder that cannot be read ends its reading with failed().
     void load(const QString& nativeFolder, const QStringList& patterns);
+    // Shows nothing, and drops the rows and any reading.
+    void clear();
     const QString& folder() const { return folder_; }
-    // Whether the folder shown is still being read.
-    bool reading() const { return reading_ != nullptr; }
+    // Whether the folder shown is still being read, or its rows put in order after.
+    bool reading() const { return state_ != State::done; }
     // Names that begin with a dot are shown from the next load on.
     void setShowHidden(bool show) { showHidden_ = show; }
     bool showsHidden() const { return showHidden_; }
@@ -74,6 +80,8 @@ signals:
     void renameRequested(const QString& name, const QString& newName);
     // The folder has been read whole and its rows put in order.
     void loaded();
+    // The folder could not be read; the model shows no rows.
+    void failed(const QString& nativeFolder, const QString& description);
 
 private:
     struct Row {
@@ -84,20 +92,32 @@ private:
         oslib::CaseFreeName nameKey;
         QCollatorSortKey typeKey;
     };
+    using Rows = std::vector<const Row*>;
     struct Reading;
-    static void order(std::vector<Row>& rows, int column, Qt::SortOrder direction);
+    enum class State { reading, ordering, done };
+    static void order(Rows& rows, int column, Qt::SortOrder direction);
     void stopReading();
-    void append(const Reading* reading, std::vector<Row>&& rows);
-    void finish(const Reading* reading, std::vector<Row>&& rows, int column,
-                Qt::SortOrder direction);
+    void collect(const Reading* reading);
+    void orderAway();
+    void ordered(const Rows& rows);
     void rearrange(const std::function<void()>& change);
 
     Reader reader_;
+    // How the workers reach the model while it lives.
+    std::shared_ptr<Mailbox> mailbox_;
+    // The reading whose rows are shown: it owns them, and outlives the model while its worker
+    // runs.
     std::shared_ptr<Reading> reading_;
-    std::thread worker_;
+    State state_ = State::done;
+    // Takes the rows read while the reading lasts.
+    QTimer collector_;
+    // Counts the orders asked for and the times the rows were replaced, so that an order
+    // computed meanwhile is dropped.
+    unsigned sortGeneration_ = 0;
+    unsigned replaced_ = 0;
     bool showHidden_ = false;
     QString folder_;
-    std::vector<Row> rows_;
+    Rows rows_;
     QString renamable_;
     int sortColumn_ = 0;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

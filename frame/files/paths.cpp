@@ -177,6 +177,43 @@ QString dataHomeProblem() {
     return {};
 }
 
+QString driveProblem() {
+    QString home;
+    try {
+        home = dataHome();
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    const bool fromXdg = !xdg.isEmpty() && QDir::isAbsolutePath(xdg);
+    const QString variable = fromXdg ? QStringLiteral("XDG_DATA_HOME") : QStringLiteral("HOME");
+    const QString temp = suiteFolder() + QStringLiteral("/drive_c/windows/temp");
+    // The first name on the way that exists and is no folder (a link to one is a folder).
+    QString path;
+    for (const QString& name : splitNames(temp)) {
+        path += QLatin1Char('/') + name;
+        struct stat info {};
+        if (::stat(encodeName(path).constData(), &info) != 0) {
+            return {};
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            if (fromXdg && path == home) {
+                return QStringLiteral("Le dossier C:\\Windows\\Temp ne peut pas être créé : "
+                                      "XDG_DATA_HOME vaut « %1 », qui n'est pas un dossier. "
+                                      "Donnez à XDG_DATA_HOME le chemin d'un dossier, ou "
+                                      "retirez-la, puis relancez le programme.")
+                    .arg(readableName(path));
+            }
+            return QStringLiteral("Le dossier C:\\Windows\\Temp ne peut pas être créé : « %3 » "
+                                  "n'est pas un dossier (le lecteur C: est « %1 », d'après %2). "
+                                  "Déplacez ou renommez ce fichier, puis relancez le programme.")
+                .arg(readableName(suiteFolder() + QStringLiteral("/drive_c")), variable,
+                     readableName(path));
+        }
+    }
+    return {};
+}
+
 QString driveFolder(QChar letter) {
     if (!isDriveLetter(letter)) {
         throw Failure(EINVAL,

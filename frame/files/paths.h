@@ -19,6 +19,12 @@ namespace frame::paths {
 // French line; empty when one can. Without it every path on a drive fails with that reason.
 QString dataHomeProblem();
 
+// Why c:\windows\temp cannot be had when a name on the way to it is no folder (XDG_DATA_HOME
+// naming a file, say): one French text that names the variable the way comes from and the Linux
+// path that is in the way; empty when nothing is. What else may keep it from being made (rights,
+// a full disk) is said by the operation that fails.
+QString driveProblem();
+
 // The folder that stands for the drive with this letter (a-z, either case), native form.
 QString driveFolder(QChar letter);
 

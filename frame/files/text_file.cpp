@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace frame::files {
 
@@ -32,12 +33,45 @@ TextFile::~TextFile() {
 }
 
 void TextFile::discard() {
-    if (staged_) {
-        staged_.reset();
-    } else if (file_ != nullptr) {
-        std::fclose(file_);
-    }
+    staged_.reset();
     file_ = nullptr;
+    if (appended_ >= 0) {
+        ::close(appended_);
+        appended_ = -1;
+    }
+}
+
+// A line goes to the end of the file in one write. When the disk fills part-way, what was
+// written of it is cut off again: the file ends with whole lines.
+void TextFile::appendLine(const QByteArray& bytes) {
+    struct stat before {};
+    if (::fstat(appended_, &before) != 0) {
+        throw writeFailure(errno, path_);
+    }
+    errno = 0;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t more = ::write(appended_, bytes.constData() + written,
+                                     static_cast<size_t>(bytes.size() - written));
+        if (more < 0 && errno == EINTR) {
+            continue;
+        }
+        if (more <= 0) {
+            break;
+        }
+        written += more;
+    }
+    if (written == bytes.size()) {
+        return;
+    }
+    const int number = errno != 0 ? errno : ENOSPC;
+    if (written > 0 && ::ftruncate(appended_, before.st_size) != 0) {
+        throw Failure::fromErrno(errno,
+                                 QStringLiteral("Impossible de retirer la ligne à moitié "
+                                                "écrite de"),
+                                 path_);
+    }
+    throw writeFailure(number, path_);
 }
 
 void TextFile::openForWriting(const QString& path) {
@@ -75,23 +109,22 @@ void TextFile::openForAppending(const QString& path) {
                                              "ajouté")
                                   .arg(path));
     }
-    file_ = ::fdopen(descriptor, "wb");
-    if (file_ == nullptr) {
-        const int number = errno;
-        ::close(descriptor);
-        throw writeFailure(number, path);
-    }
+    appended_ = descriptor;
     path_ = path;
 }
 
 // Lines are buffered: a long list goes out in a few writes. An error shows at the latest when
 // the file is closed.
 void TextFile::writeLine(const QString& line) {
+    QByteArray bytes = paths::encodeName(line);
+    bytes += "\r\n";
+    if (appended_ >= 0) {
+        appendLine(bytes);
+        return;
+    }
     if (file_ == nullptr) {
         throw Failure(EBADF, QStringLiteral("Impossible d'écrire : aucun fichier texte ouvert"));
     }
-    QByteArray bytes = paths::encodeName(line);
-    bytes += "\r\n";
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file_) !=
         static_cast<size_t>(bytes.size())) {
@@ -100,24 +133,20 @@ void TextFile::writeLine(const QString& line) {
 }
 
 void TextFile::close() {
+    if (appended_ >= 0) {
+        const int descriptor = std::exchange(appended_, -1);
+        if (::close(descriptor) != 0) {
+            throw writeFailure(errno, path_);
+        }
+        return;
+    }
     if (file_ == nullptr) {
         return;
     }
-    if (staged_) {
-        // A new version is on the disk before it takes the name; it goes away on a failure.
-        file_ = nullptr;
-        const std::unique_ptr<StagedFile> staged = std::move(staged_);
-        staged->replaceTarget();
-        return;
-    }
-    errno = 0;
-    const bool written = std::fflush(file_) == 0;
-    const int number = errno;
-    std::FILE* file = file_;
+    // A new version is on the disk before it takes the name; it goes away on a failure.
     file_ = nullptr;
-    if (std::fclose(file) != 0 || !written) {
-        throw writeFailure(written ? errno : number, path_);
-    }
+    const std::unique_ptr<StagedFile> staged = std::move(staged_);
+    staged->replaceTarget();
 }
 
 } // namespace frame::files

@@ -24,8 +24,9 @@ public:
 
     // Writes the file anew; it takes the name when it is closed.
     void openForWriting(const QString& path);
-    // Creates the file when it is missing; writes go to its end. Fails on a link, on anything
-    // but a plain file, and on a file that has other names (a hard link).
+    // Creates the file when it is missing; writes go to its end, a whole line at a time or
+    // nothing of it (a disk that fills leaves no half line). Fails on a link, on anything but a
+    // plain file, and on a file that has other names (a hard link).
     void openForAppending(const QString& path);
     void writeLine(const QString& line);
     // Completes the file; for a file opened for writing, gives it its name.
@@ -33,9 +34,12 @@ public:
 
 private:
     void discard();
+    void appendLine(const QByteArray& bytes);
 
-    // The file being written: the staged file's stream when written anew.
+    // The file being written anew: the staged file's stream.
     std::FILE* file_ = nullptr;
+    // The file appended to, unbuffered.
+    int appended_ = -1;
     QString path_;
     std::unique_ptr<StagedFile> staged_;
 };

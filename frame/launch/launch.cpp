@@ -88,9 +88,13 @@ QString readMessages(int file) {
     return lines.join(QLatin1Char('\n'));
 }
 
-std::string nativeArgument(const QString& argument) {
-    const QString native = paths::isWindowsPath(argument) ? paths::toNative(argument) : argument;
-    return paths::encodeName(native).toStdString();
+std::string nativeArgument(const QString& argument, LastPath asPath) {
+    if (!paths::isWindowsPath(argument)) {
+        return paths::encodeName(argument).toStdString();
+    }
+    return (asPath == LastPath::AsWritten ? paths::nativeNameNew(argument)
+                                          : paths::nativeName(argument))
+        .toStdString();
 }
 
 } // namespace
@@ -159,7 +163,7 @@ void ConverterWatch::look() {
 }
 
 Converter launchConverter(const QString& programFolder, const QString& converter,
-                          const QStringList& arguments, WindowMode mode) {
+                          const QStringList& arguments, WindowMode mode, LastPath lastPath) {
     auto state = std::make_shared<Converter::State>();
     state->converter = converter;
     state->commandLine = commandLine(programFolder, converter, arguments);
@@ -167,9 +171,10 @@ Converter launchConverter(const QString& programFolder, const QString& converter
 
     const QString program = programFolder + QLatin1Char('\\') + converter;
     std::vector<std::string> words{paths::nativeName(program).toStdString()};
-    for (const QString& argument : arguments) {
-        if (!argument.isEmpty()) {
-            words.push_back(nativeArgument(argument));
+    for (qsizetype k = 0; k < arguments.size(); ++k) {
+        if (!arguments[k].isEmpty()) {
+            const bool last = k + 1 == arguments.size();
+            words.push_back(nativeArgument(arguments[k], last ? lastPath : LastPath::Found));
         }
     }
     std::vector<char*> argv;

@@ -15,6 +15,11 @@ namespace frame {
 // console programs and open no window in either mode; the mode is kept with the launch.
 enum class WindowMode { Hidden = 0, NormalWithFocus = 1 };
 
+// How the last argument, when it is a path in the Windows form, reaches the converter: found as
+// the others are (without regard to letter case when the exact name is missing), or with its
+// last name as written, for an output whose exact name the program has chosen itself.
+enum class LastPath { Found, AsWritten };
+
 // The command line as the programs write it: the program folder, "\", the converter's file
 // name, then one blank and each argument, unquoted. An empty argument still adds its blank.
 QString commandLine(const QString& programFolder, const QString& converter,
@@ -46,11 +51,12 @@ private:
 
 // Starts programFolder\converter with the arguments, in the current folder, without a shell:
 // each argument reaches the converter as one argument; those in the Windows path form are
-// turned into native paths, and empty ones are left out. Returns at once. Throws Failure with
-// the error number when the converter cannot be started (2 missing, 13 not allowed to run,
-// 8 not a program).
+// turned into native paths (the last one as lastPath says), and empty ones are left out. Returns
+// at once. Throws Failure with the error number when the converter cannot be started (2 missing,
+// 13 not allowed to run, 8 not a program).
 Converter launchConverter(const QString& programFolder, const QString& converter,
-                          const QStringList& arguments, WindowMode mode);
+                          const QStringList& arguments, WindowMode mode,
+                          LastPath lastPath = LastPath::Found);
 
 // Calls onEnd once, on the window's thread, soon after the converter has ended, then deletes
 // itself; the window goes on working meanwhile. Deleting the watch earlier, or its parent (the

@@ -1,5 +1,8 @@
 #include "frame/window/failure_box.h"
 
+#include "frame/window/accessibility.h"
+
+#include <QAccessible>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -46,6 +49,7 @@ QSize areaSize(const QPlainTextEdit& area, const QString& details, const QSize& 
 FailureBox::FailureBox(QWidget* parent, const QString& title, const QString& text,
                        const QString& details)
     : QDialog(parent) {
+    installAccessibleRoles();
     setWindowTitle(title);
     QString summary = text;
     QString more = details;
@@ -87,6 +91,7 @@ FailureBox::FailureBox(QWidget* parent, const QString& title, const QString& tex
     if (!more.isEmpty()) {
         details_ = new QPlainTextEdit(this);
         details_->setObjectName(QStringLiteral("details"));
+        details_->setAccessibleName(QStringLiteral("Détails"));
         details_->setReadOnly(true);
         details_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         details_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -108,6 +113,12 @@ FailureBox::FailureBox(QWidget* parent, const QString& title, const QString& tex
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ok->setFocus(Qt::OtherFocusReason);
+}
+
+void FailureBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 } // namespace frame

@@ -10,7 +10,8 @@ namespace frame {
 // The message box of a failure: the text beside the error icon, the details (a converter's
 // lines) below it in an area that scrolls and whose text can be selected and copied, and « OK ».
 // The box never grows beyond the screen, however many lines it holds: a text too long for a box
-// keeps its first line above and shows the rest in the area. Enter and Escape close it.
+// keeps its first line above and shows the rest in the area. Enter and Escape close it. A screen
+// reader meets it as an alert, spoken as it shows: its title, then its summary.
 class FailureBox : public QDialog {
     Q_OBJECT
 public:
@@ -18,6 +19,9 @@ public:
 
     // The area of the details; nothing when there are none.
     QPlainTextEdit* detailsArea() const { return details_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPlainTextEdit* details_ = nullptr;

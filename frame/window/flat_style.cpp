@@ -53,6 +53,11 @@ FlatStyle::FlatStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusio
 
 void FlatStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                               QPainter* painter, const QWidget* widget) const {
+    // The focus of a check box or an option button, around its caption.
+    if (element == PE_FrameFocusRect) {
+        drawDottedOutline(painter, option->rect, option->palette.color(QPalette::WindowText));
+        return;
+    }
     if (element != PE_PanelButtonCommand) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -94,6 +99,35 @@ void FlatStyle::drawControl(ControlElement element, const QStyleOption* option, 
     if (button->state & State_HasFocus) {
         drawDottedOutline(painter, face.adjusted(4, 4, -4, -4), palette.buttonText().color());
     }
+}
+
+// A combo box marks its focus inside the box where its text shows, a slider around its groove
+// and handle; Fusion's own marks, a faint tint, are left out.
+void FlatStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                   QPainter* painter, const QWidget* widget) const {
+    if ((control != CC_ComboBox && control != CC_Slider) || !(option->state & State_HasFocus)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    QRect mark;
+    QColor colour;
+    if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+        QStyleOptionComboBox plain = *box;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        mark = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget).adjusted(0, 1, 0, -1);
+        colour = box->palette.color(QPalette::ButtonText);
+    } else if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+        QStyleOptionSlider plain = *slider;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        mark = slider->rect;
+        colour = slider->palette.color(QPalette::WindowText);
+    } else {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    drawDottedOutline(painter, mark, colour);
 }
 
 } // namespace frame

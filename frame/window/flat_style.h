@@ -6,7 +6,9 @@ namespace frame {
 
 // The programs' style: Fusion, with push buttons painted flat in their face colour inside a
 // raised bevel of the system's light and shadow colours, sunken while pressed; the default button
-// framed in a darker line, the focused one marked by a dotted rectangle inside.
+// framed in a darker line, the focused one marked by a dotted rectangle inside. Check boxes,
+// option buttons, combo boxes and sliders show their focus with the same dotted rectangle, in
+// their text colour.
 class FlatStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -16,6 +18,8 @@ public:
                        const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
 };
 
 } // namespace frame

@@ -2,6 +2,7 @@
 
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
+#include "frame/window/accessibility.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +19,7 @@
 namespace frame {
 
 Form::Form(Platform& platform) : platform_(platform) {
+    installAccessibleRoles();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -147,6 +149,32 @@ void Form::setFocusOrder(std::initializer_list<QWidget*> order) {
     }
 }
 
+void Form::announceChanges(TextBox* box) {
+    box->installEventFilter(this);
+    // Text the user types is his own: only what the program writes is announced.
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box] {
+        if (box->isVisible() && !box->hasFocus()) {
+            announce(box->text());
+        }
+    });
+}
+
+void Form::announce(const QString& text) {
+    if (announcer_ == nullptr) {
+        announcer_ = new Announcer(this);
+    }
+    announcer_->say(text);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+        if (auto* box = qobject_cast<TextBox*>(watched)) {
+            announce(box->text());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void Form::setOpenButton(QAbstractButton* button, CommonDialog& dialog) {
     openButton_ = button;
     openDialog_ = &dialog;
@@ -244,8 +272,9 @@ QString Form::workingFolder(const QString& program) {
     return paths::workingFolder(programFolder(), program);
 }
 
-Converter Form::launch(const QString& converter, const QStringList& arguments, WindowMode mode) {
-    return launchConverter(programFolder(), converter, arguments, mode);
+Converter Form::launch(const QString& converter, const QStringList& arguments, WindowMode mode,
+                       LastPath lastPath) {
+    return launchConverter(programFolder(), converter, arguments, mode, lastPath);
 }
 
 void Form::dress(QWidget* widget, const char* name, const Place& place, const Look& look) {

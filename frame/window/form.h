@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace frame {
 
+class Announcer;
+
 // The main window of a program: fixed size, a close box and no minimise or maximise button,
 // places in twips. A program's Form1 derives from it, builds its controls in its constructor
 // and overrides load() and unload(). start() runs the Load step and shows the window; Quit and
@@ -89,6 +91,11 @@ protected:
     virtual bool takesGivenFile(const QString& /*chosen*/) { return true; }
 
     void setFocusOrder(std::initializer_list<QWidget*> order);
+    // A screen reader is told this box's text, without the focus moving, whenever the program
+    // shows the box or changes its text: a status or a result that comes on its own.
+    void announceChanges(TextBox* box);
+    // Tells a screen reader this text at once, without the focus moving.
+    void announce(const QString& text);
     // Enter presses this button when the focus is on a control that is not a button; on a
     // button, Enter presses that button.
     void setDefaultButton(QPushButton* button);
@@ -112,8 +119,10 @@ protected:
     }
 
     // Starts a converter of the program folder.
-    Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode);
+    Converter launch(const QString& converter, const QStringList& arguments, WindowMode mode,
+                     LastPath lastPath = LastPath::Found);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -139,6 +148,7 @@ private:
     int toPixels(double twips, int twipsPerPixel) const;
 
     Platform& platform_;
+    Announcer* announcer_ = nullptr;
     std::vector<QWidget*> focusOrder_;
     QPushButton* defaultButton_ = nullptr;
     QAbstractButton* openButton_ = nullptr;

@@ -169,13 +169,21 @@ TEST_F(Morvath, AConverterThatFailsAfterStartingIsShownAsAFailure) {
     struct Case {
         const char* what;
         QByteArray script;
-        QString shown; // once the converter has ended
+        QString shown;  // once the converter has ended
+        QString ending; // of what it shows then: the file the failure is about
     };
     const Case cases[] = {
         {"succeeds", "sleep 0.3", resultat},
         {"fails",
          "sleep 0.3\necho \"Gif2wpg.exe : $1 : ce fichier n'est pas une image GIF\" >&2\nexit 1",
          "Échec : ce fichier n'est pas une image GIF"},
+        // The line names the output beside the chosen file: its reason comes first all the same.
+        {"cannot write its output",
+         "echo \"Gif2wpg.exe : ${1%.gif} (2).wpg : écriture impossible : accès refusé\" >&2\nexit "
+         "1",
+         "Échec : écriture impossible : accès refusé"},
+        {"says little of its output", "echo \"Gif2wpg.exe : ${1%.gif}.wpg : vide\" >&2\nexit 1",
+         "Échec : vide — ", "\\a.wpg"},
         {"writes megabytes, then fails",
          "yes 'bla bla bla' | head -n 500000\necho 'Gif2wpg.exe : disque plein' >&2\nexit 1",
          "Échec : bla bla bla"},
@@ -194,6 +202,7 @@ TEST_F(Morvath, AConverterThatFailsAfterStartingIsShownAsAFailure) {
         EXPECT_TRUE(frame::testing::processEventsUntil([&] {
             return text1()->text().startsWith(c.shown);
         })) << text1()->text().left(200).toStdString();
+        EXPECT_TRUE(text1()->text().endsWith(c.ending)) << text1()->text().toStdString();
     }
 }
 

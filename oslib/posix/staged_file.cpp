@@ -79,10 +79,12 @@ int StagedFile::take_hidden_name(const std::function<int(const char* hidden_name
         if (error == 0) {
             hidden_path_ = std::move(hidden_path);
             hidden_name_ = std::move(hidden_name);
-            struct stat info {};
-            ::fstat(descriptor_, &info);
-            device_ = info.st_dev;
-            inode_ = info.st_ino;
+            if (!unnamed_) { // an unnamed file's identity is known before it is linked
+                struct stat info {};
+                ::fstat(descriptor_, &info);
+                device_ = info.st_dev;
+                inode_ = info.st_ino;
+            }
         }
     }
     return error;
@@ -162,12 +164,26 @@ int StagedFile::replace_target() {
     if (const int error = finish()) {
         return error;
     }
-    // An unnamed file takes a hidden name for the moment of the rename, which is the one step
-    // that replaces a name: linkat never does.
     if (unnamed_ && hidden_name_.empty()) {
-        if (const int error = take_hidden_name(
-                [this](const char* hidden_name) { return link_unnamed_file(hidden_name); })) {
+        // A target that no file has yet gets its name at once, so that no other name ever holds
+        // the file.
+        const int error = link_unnamed_file(name_.c_str());
+        if (error != EEXIST) {
+            if (error == 0) {
+                discard();
+            }
             return error;
+        }
+        // Otherwise the file takes a hidden name for the rename, which is the one step that
+        // replaces a name (linkat never does). The two calls follow each other at once: a kill
+        // between them is the only moment that leaves the complete file under the hidden name.
+        struct stat info {};
+        ::fstat(descriptor_, &info);
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
+        if (const int linking = take_hidden_name(
+                [this](const char* hidden_name) { return link_unnamed_file(hidden_name); })) {
+            return linking;
         }
     }
     if (::renameat(folder_, hidden_name_.c_str(), folder_, name_.c_str()) != 0) {

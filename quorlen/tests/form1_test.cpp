@@ -555,6 +555,25 @@ TEST(Quorlen, AConverterThatFailsShowsItsLines) {
     frame::testing::waitForConverters();
     frame::testing::processEventsUntil([] { return false; }, 500);
     EXPECT_EQ(run.platform.errors().size(), 1);
+
+    // The summary counts files, not lines: a name may hold line breaks, and a converter that a
+    // signal ended names none.
+    const struct {
+        QByteArray converter;
+        QString summary;
+    } cases[] = {
+        {"printf 'Gif2Jpg.exe : « a\\nb\\nc.gif » : image GIF endommagée\\n' >&2; exit 1",
+         "Échec de la conversion : 1 fichier non converti."},
+        {"kill -9 $$", "Échec de la conversion."},
+    };
+    for (const auto& c : cases) {
+        run.sandbox.installScript("Gif2Jpg.exe", c.converter);
+        const qsizetype shown = run.platform.errors().size() + 1;
+        run.choose(run.sandbox.writeFile("images/chat.gif", "GIF"));
+        ASSERT_TRUE(frame::testing::processEventsUntil(
+            [&] { return run.platform.errors().size() == shown; }));
+        EXPECT_EQ(run.platform.errors().last(), c.summary) << c.converter.toStdString();
+    }
 }
 
 // A name that the Windows form cannot carry is refused with a message, as in every program, and
@@ -667,13 +686,26 @@ TEST(Quorlen, AGivenFileChoosesTheConversionByItsExtension) {
     EXPECT_TRUE(run.platform.dialogShowings().empty());
     EXPECT_TRUE(run.platform.errors().isEmpty());
 
+    // The other names of a JPEG that desktops know.
+    for (const QString name : {"vue.jfif", "vue.JPE"}) {
+        ASSERT_TRUE(picture.save(images + "/" + name, "JPEG"));
+        run.child<QRadioButton>("Option1")->click();
+        run.form->openGivenFile(images + "/" + name);
+        EXPECT_TRUE(run.child<QRadioButton>("Option2")->isChecked()) << name.toStdString();
+        EXPECT_EQ(run.lastCommandLine(), run.sandbox.programFolder() + "\\Jpg2Gif.exe  " + name);
+        frame::testing::waitForConverters();
+    }
+    EXPECT_EQ(QImage(images + "/vue.gif").size(), QSize(64, 48));
+    EXPECT_EQ(QImage(images + "/vue (2).gif").size(), QSize(64, 48));
+    run.child<QRadioButton>("Option1")->click();
+
     run.sandbox.writeFile("images/notes.png", "PNG");
     run.form->openGivenFile(images + "/notes.png");
     ASSERT_EQ(run.platform.errors().size(), 1);
     EXPECT_EQ(run.platform.errors()[0],
               "« " + frame::paths::toWindows(images) +
-                  "\\notes.png » n'est ni un GIF (.gif) ni un JPEG (.jpg, .jpeg) : Quorlen ne le "
-                  "convertit pas.");
+                  "\\notes.png » n'est ni un GIF (.gif) ni un JPEG (.jpg, .jpeg, .jpe, .jfif) : "
+                  "Quorlen ne le convertit pas.");
     EXPECT_TRUE(run.child<QRadioButton>("Option1")->isChecked());
     EXPECT_TRUE(run.platform.dialogShowings().empty());
 }

@@ -240,29 +240,43 @@ TEST_F(Ravelin, OutputFolderThereAlreadyEndsTheRunAtTheFirstPress) {
 }
 
 // The notice that asks to rename the folder is kept for a folder that is there; any other
-// reason the folder cannot be made is said as the system gives it.
+// reason the folder cannot be made is said as the system gives it, or, for a name on the way
+// that is no folder, by the variable and the Linux path that put it there.
 TEST_F(Ravelin, AFolderThatCannotBeMadeForAnotherReasonSaysWhy) {
     const struct {
         const char* what;
         std::function<void(const Sandbox&)> arrange;
-        QString reason;
+        std::function<QString(const Sandbox&)> told;
     } cases[] = {
         {"c:\\windows\\temp is a file",
          [](const Sandbox& world) {
              QDir(world.driveC() + "/windows/temp").removeRecursively();
              world.writeFile("data/convimages/drive_c/windows/temp", "a file");
          },
-         "un élément du chemin n'est pas un dossier"},
+         [](const Sandbox& world) {
+             return "Le dossier C:\\Windows\\Temp ne peut pas être créé : « " + world.driveC() +
+                    "/windows/temp » n'est pas un dossier (le lecteur C: est « " + world.driveC() +
+                    " », d'après XDG_DATA_HOME). Déplacez ou renommez ce fichier, puis relancez "
+                    "le programme.";
+         }},
         {"XDG_DATA_HOME is a file",
          [](const Sandbox& world) {
              qputenv("XDG_DATA_HOME", QFile::encodeName(world.writeFile("data-file", "a file")));
          },
-         "un élément du chemin n'est pas un dossier"},
+         [](const Sandbox& world) {
+             return "Le dossier C:\\Windows\\Temp ne peut pas être créé : XDG_DATA_HOME vaut « " +
+                    world.root() +
+                    "/data-file », qui n'est pas un dossier. Donnez à XDG_DATA_HOME le chemin "
+                    "d'un dossier, ou retirez-la, puis relancez le programme.";
+         }},
         {"GifBmp is a file",
          [](const Sandbox& world) {
              world.writeFile("data/convimages/drive_c/windows/temp/GifBmp", "a file");
          },
-         "le fichier ou le dossier existe déjà"},
+         [](const Sandbox&) {
+             return QString("Impossible de créer le dossier « c:\\windows\\temp\\GifBmp » : le "
+                            "fichier ou le dossier existe déjà");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,10 +289,9 @@ TEST_F(Ravelin, AFolderThatCannotBeMadeForAnotherReasonSaysWhy) {
         window.start();
         EXPECT_TRUE(window.findChild<QWidget*>("Text6")->isHidden());
         ASSERT_EQ(fake.errors().size(), 1);
-        EXPECT_EQ(fake.errors()[0],
-                  "Impossible de créer le dossier « c:\\windows\\temp\\GifBmp » : " + c.reason +
-                      "\n\nAucune conversion n'est possible dans cette session : "
-                      "Ouvrir ferme le programme.");
+        EXPECT_EQ(fake.errors()[0], c.told(world) +
+                                        "\n\nAucune conversion n'est possible dans cette "
+                                        "session : Ouvrir ferme le programme.");
         window.findChild<QPushButton*>("Command1")->click();
         EXPECT_TRUE(window.isUnloaded());
         EXPECT_TRUE(fake.dialogShowings().empty());
@@ -401,6 +414,10 @@ TEST_F(Ravelin, FailuresAreListedInOrderAndTheListIsKept) {
         EXPECT_EQ(text("Text4"), QString::fromUtf8(c.name).chopped(4));
         EXPECT_FALSE(shown("Frame1"));
         EXPECT_TRUE(child<frame::Image>("Image1")->picture().isNull());
+        // An output left empty, as this run made it, goes; one the converter wrote stays.
+        EXPECT_EQ(
+            QFile::exists(outputFolder() + "/" + QString::fromUtf8(c.name).chopped(3) + "bmp"),
+            c.content != "nothing");
         expected += chosen.toUtf8() + "\r\n";
     }
     form->close();
@@ -424,7 +441,8 @@ TEST_F(Ravelin, MissingConverterShowsAndListsNothing) {
     EXPECT_FALSE(shown("Text4"));
     EXPECT_FALSE(shown("Frame1"));
     EXPECT_EQ(contentOf(workingCopy()), "GIF89a");
-    EXPECT_EQ(contentOf(outputFolder() + "/photo.bmp"), "");
+    // The output made for the converter holds nothing, and goes.
+    EXPECT_FALSE(QFile::exists(outputFolder() + "/photo.bmp"));
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
     EXPECT_TRUE(platform.errors().isEmpty());
 }
@@ -445,6 +463,37 @@ TEST_F(Ravelin, FilesThatCannotBeConvertedAreListedWithoutAnyFailureEscaping) {
     }
     EXPECT_TRUE(platform.errors().isEmpty());
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), expected);
+}
+
+// The file chosen last, whose folder has gone since: it is listed like any file that cannot be
+// converted, and the preview of the one before goes; a ticked « Oui » starts no batch there.
+TEST_F(Ravelin, AFileWhoseFolderIsGoneIsListedAndThePreviewCleared) {
+    installConverter();
+    preparePicture(30, 20);
+    startProgram();
+    const QString gone = file("parti/chat.gif");
+    QByteArray expected = listHeader;
+    for (bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked);
+        child<QCheckBox>("Check1")->setChecked(false);
+        choose(file("images/photo.gif"));
+        auto* preview = child<frame::Image>("Image1");
+        EXPECT_EQ(preview->accessibleDescription(), "photo.gif, 30 × 20 pixels");
+
+        child<QCheckBox>("Check1")->setChecked(ticked);
+        ASSERT_TRUE(QDir(sandbox.root() + "/parti").removeRecursively());
+        choose(gone);
+        EXPECT_TRUE(platform.errors().isEmpty()) << platform.errors().join('\n').toStdString();
+        EXPECT_TRUE(shown("Text1"));
+        EXPECT_EQ(text("Text4"), "chat");
+        EXPECT_TRUE(preview->picture().isNull());
+        EXPECT_EQ(preview->accessibleDescription(), "");
+        EXPECT_FALSE(shown("Frame1"));
+        EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+        expected += gone.toUtf8() + "\r\n";
+        EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), expected);
+        file("parti/chat.gif");
+    }
 }
 
 TEST_F(Ravelin, CancelConvertsNothingAndKeepsTheLastChoice) {
@@ -590,11 +639,45 @@ TEST_F(Ravelin, CloseBoxAndQuitRunTheSameUnloadStep) {
         EXPECT_FALSE(form->isVisible());
         // A temp.gif this run did not make stays.
         EXPECT_TRUE(QFile::exists(world.programFolderNative() + "/temp.gif"));
-        EXPECT_FALSE(
-            QFile::exists(frame::paths::driveFolder('c') + "/windows/temp/GifBmp/GifBmp.txt"));
-        EXPECT_TRUE(QDir(frame::paths::driveFolder('c') + "/windows/temp/GifBmp").exists());
+        // Nothing was converted: the list and the folder go, so that the next run can start.
+        EXPECT_FALSE(QDir(frame::paths::driveFolder('c') + "/windows/temp/GifBmp").exists());
         form.reset();
     }
+}
+
+// At exit the output folder goes only when it holds nothing: no picture and no list. A failed
+// file's output, made empty before its converter started, goes while it is still that empty
+// file; one the converter wrote stays.
+TEST_F(Ravelin, WhatHoldsNothingGoesAtExit) {
+    installConverter();
+    preparePicture(8, 8);
+    const struct {
+        const char* what;
+        QByteArray content;
+        QStringList left; // in the output folder after the run
+    } cases[] = {
+        {"a failure", "nothing", {"GifBmp.txt"}},
+        {"a picture", "picture", {"photo.bmp"}},
+        {"an output that is no picture", "garbage", {"GifBmp.txt", "photo.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startProgram();
+        const QString chosen = file("images/photo.gif", c.content + QByteArray(40, ' '));
+        choose(chosen);
+        ASSERT_EQ(QFile::exists(outputFolder() + "/photo.bmp"), c.content != "nothing");
+        form->close();
+        form.reset();
+        EXPECT_EQ(QDir(outputFolder()).entryList(QDir::Files), c.left);
+        QDir(outputFolder()).removeRecursively();
+    }
+    // A run that converted nothing leaves no folder: the next one starts.
+    startProgram();
+    form->close();
+    form.reset();
+    EXPECT_FALSE(QDir(outputFolder()).exists());
+    startProgram();
+    EXPECT_FALSE(shown("Text6"));
 }
 
 // Writes a GIF of width x height pixels, in two colours, with giflib.
@@ -848,6 +931,41 @@ TEST_F(Ravelin, AFullDiskAtStartIsToldAndLeavesNoFolderBehind) {
     startProgram();
     EXPECT_FALSE(shown("Text6"));
     EXPECT_EQ(contentOf(outputFolder() + "/GifBmp.txt"), listHeader);
+}
+
+// A disk that fills during a batch (the file size limit stands in for it) is told once for the
+// files and once for the list, the files that fail are still listed with the notice, and a line
+// the list cannot take whole is not left in it half written.
+TEST_F(Ravelin, AFullDiskDuringABatchIsToldOnceAndLeavesNoHalfLine) {
+    installConverter();
+    preparePicture(8, 8);
+    startProgram();
+    for (const char* name : {"a.gif", "b.gif", "c.gif"}) {
+        file(QStringLiteral("images/") + name, "nothing" + QByteArray(200, ' '));
+    }
+    const QString list = outputFolder() + "/GifBmp.txt";
+    child<QCheckBox>("Check1")->setChecked(true);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = static_cast<rlim_t>(QFileInfo(list).size() + 10);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    choose(frame::paths::toWindows(sandbox.root() + "/images/a.gif"));
+    pressOpen();
+    pressOpen();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(button("Command1")->text(), "&Ouvrir");
+    EXPECT_TRUE(shown("Text1"));
+    ASSERT_EQ(platform.errors().size(), 2);
+    EXPECT_TRUE(platform.errors()[0].contains("fichier trop volumineux"))
+        << platform.errors()[0].toStdString();
+    EXPECT_TRUE(platform.errors()[1].contains("GifBmp.txt")) << platform.errors()[1].toStdString();
+    EXPECT_EQ(contentOf(list), listHeader);
+    form->close();
+    EXPECT_EQ(contentOf(list), listHeader);
 }
 
 // A file given on the command line or dropped on the window is converted as if chosen after

@@ -11,10 +11,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -510,8 +513,81 @@ TEST_F(Tassock, AnOutputLeftByAnEarlierRunIsNoSuccess) {
         if (testCase.listed) {
             EXPECT_EQ(report(), reportOf({"d:\\images\\ballon.gif"}));
         }
+        // The earlier run's file keeps its name and time; the output took a free name.
+        EXPECT_EQ(QFileInfo(stale).lastModified().toSecsSinceEpoch(), hourAgo.tv_sec);
+        EXPECT_EQ(QFile::exists(temp() + "/1ballon (2).gif"), !testCase.listed);
         QFile::remove(stale);
+        QFile::remove(temp() + "/1ballon (2).gif");
     }
+}
+
+// Numbers start at 1 in every run: a later run's numbered name already taken by a file it did
+// not make (an earlier run's result, in any letter case) gives way to the converters' next free
+// name, which the converter is given as written and the report looks for.
+TEST_F(Tassock, ALaterRunNeverReplacesAnEarlierRunsResult) {
+    form.reset(); // each run has a window of its own
+    sandbox.installScript("simplgif.exe", "cat \"$1\" > \"$2\"");
+    putFile("d:\\images\\tai-ku.gif");
+    frame::testing::writeNativeFile(putFile("d:\\autres\\tai-ku.gif"), "GIF de l'autre dossier");
+    auto run = [&](const QStringList& windowsPaths, const std::function<void()>& beforeClosing) {
+        Form1 window(platform);
+        window.start();
+        for (const QString& path : windowsPaths) {
+            platform.answerDialog(path);
+            window.findChild<QPushButton*>("Command1")->click();
+            frame::testing::waitForConverters();
+        }
+        beforeClosing();
+        window.close();
+    };
+
+    run({"d:\\images\\tai-ku.gif"}, [] {});
+    ASSERT_EQ(frame::testing::readNativeFile(temp() + "/1tai-ku.gif"), "GIF");
+    // Someone's file in capitals holds the second free name.
+    frame::testing::writeNativeFile(temp() + "/1TAI-KU (2).GIF", "autre");
+
+    run({"d:\\autres\\tai-ku.gif", "d:\\autres\\tai-ku.gif"}, [] {});
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/1tai-ku.gif"), "GIF");
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/1TAI-KU (2).GIF"), "autre");
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/1tai-ku (3).gif"),
+              "GIF de l'autre dossier");
+    EXPECT_EQ(frame::testing::readNativeFile(temp() + "/2tai-ku.gif"), "GIF de l'autre dossier");
+    EXPECT_FALSE(QFile::exists(reportPath()));
+    EXPECT_EQ(platform.beeps(), 0);
+
+    // The report looks for the name the converter was given: a file written meanwhile under the
+    // numbered name itself is not this conversion's output.
+    sandbox.installScript("simplgif.exe", "exit 1");
+    run({"d:\\autres\\tai-ku.gif"},
+        [&] { frame::testing::writeNativeFile(temp() + "/1tai-ku.gif", "récent"); });
+    EXPECT_EQ(report(), reportOf({"d:\\autres\\tai-ku.gif"}));
+    EXPECT_EQ(platform.beeps(), 1);
+}
+
+// When the list cannot be written at exit (a full disk; here the file size limit stands in for
+// it), the box that says so lists the conversions whose result is missing.
+TEST_F(Tassock, AReportThatCannotBeWrittenIsShownInItsBox) {
+    sandbox.installRecorder("simplgif.exe"); // writes nothing
+    putFile("d:\\images\\ballon.gif");
+    putFile("d:\\images\\autre.gif");
+    convert("d:\\images\\ballon.gif");
+    convert("d:\\images\\autre.gif");
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    quit();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(QFile::exists(reportPath()));
+    ASSERT_EQ(platform.errors().size(), 1);
+    EXPECT_TRUE(platform.errors()[0].contains("GifGif.txt")) << platform.errors()[0].toStdString();
+    EXPECT_TRUE(platform.errors()[0].endsWith("Conversions dont le résultat manque (2) :"));
+    EXPECT_EQ(platform.errorDetails(),
+              QStringList{"d:\\images\\ballon.gif\nd:\\images\\autre.gif"});
+    EXPECT_EQ(platform.beeps(), 1);
 }
 
 TEST_F(Tassock, ASourceMissingTwiceIsListedTwice) {
@@ -611,6 +687,50 @@ TEST_F(Tassock, ALockFileLeftBehindDoesNotBlock) {
     EXPECT_FALSE(next.isUnloaded());
     EXPECT_TRUE(next.isVisible());
     EXPECT_TRUE(platform.errors().isEmpty());
+}
+
+// A lock file that is something else, planted or left by mistake, is named with what the lock
+// is for and what to do; so is a data folder that is a file. Nothing is touched, and the run ends.
+TEST_F(Tassock, ALockThatCannotBeHadSaysWhatItIsAndWhatToDo) {
+    form->close();
+    form.reset();
+    const QString lock = temp() + "/Tassock.lock";
+    const QString target = sandbox.root() + "/cible";
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        QString told;
+    } cases[] = {
+        {"a link", [&] { QFile::link(target, lock); }, "c'est un lien symbolique."},
+        {"a fifo", [&] { ::mkfifo(QFile::encodeName(lock).constData(), 0644); },
+         "c'est un tube nommé."},
+        {"a folder", [&] { QDir().mkdir(lock); }, "c'est un dossier."},
+        {"a data folder that is a file",
+         [&] {
+             qputenv("XDG_DATA_HOME", QFile::encodeName(sandbox.writeFile("fichier", "texte")));
+         },
+         "XDG_DATA_HOME vaut « " + sandbox.root() + "/fichier », qui n'est pas un dossier."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lock);
+        c.arrange();
+        const qsizetype before = platform.errors().size();
+        Form1 window(platform);
+        window.start();
+        EXPECT_TRUE(window.isUnloaded());
+        ASSERT_EQ(platform.errors().size(), before + 1);
+        const QString shown = platform.errors().last();
+        EXPECT_TRUE(shown.contains(c.told)) << shown.toStdString();
+        if (shown.contains("verrou")) {
+            EXPECT_TRUE(shown.startsWith("« c:\\windows\\temp\\Tassock.lock » (« " + lock +
+                                         " ») est le verrou"))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains("Supprimez-le ou renommez-le")) << shown.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(target));
+        QDir().rmdir(lock);
+    }
 }
 
 // A batch tells of the files whose names hold a backslash, which cannot be converted, and the

@@ -1,7 +1,7 @@
 #include "imagelib/gif/gif_reader.h"
 
 #include "imagelib/failure.h"
-#include "imagelib/gif/lzw_scan.h"
+#include "imagelib/gif/lzw_decoder.h"
 #include "imagelib/input_file.h"
 
 #include <algorithm>
@@ -16,33 +16,9 @@ namespace imagelib {
 
 namespace {
 
-// The file as giflib reads it. While a frame's pixels are read, the bytes read are counted
-// against a budget that the frame's size sets: giflib spends about a microsecond on each LZW
-// clear code, so a small frame followed by megabytes of them would otherwise keep it busy for
-// as many seconds.
-struct Source {
-    std::FILE* file = nullptr;
-    long long budget = -1; // bytes that may still be read; negative: no limit
-    bool over_budget = false;
-};
-
 int read_from_file(GifFileType* gif, GifByteType* buffer, int size) {
-    auto* source = static_cast<Source*>(gif->UserData);
-    if (source->budget >= 0) {
-        if (size > source->budget) {
-            source->over_budget = true;
-            return 0;
-        }
-        source->budget -= size;
-    }
-    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(size), source->file));
-}
-
-// The most compressed data a frame of this many pixels can need: each pixel coded on its own and
-// followed by a clear code, both of at most 9 bits after the clear (18 bits), with the length
-// byte of every 255-byte block, and room for the end of the data.
-long long data_budget(long long pixels) {
-    return pixels * 18 / 8 * 256 / 255 + 4096;
+    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(size),
+                                       static_cast<std::FILE*>(gif->UserData)));
 }
 
 struct GifCloser {
@@ -78,15 +54,9 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
     }
 }
 
-const char* const over_budget_text =
-    "fichier GIF endommagé : données LZW bien plus longues que l'image";
-
 void check(GifFileType* gif, int result) {
     if (result != GIF_ERROR) {
         return;
-    }
-    if (static_cast<Source*>(gif->UserData)->over_budget) {
-        throw Failure(over_budget_text);
     }
     // giflib leaves the code at 0 when the file ends before the frame's LZW code size.
     fail_with(gif->Error == 0 ? D_GIF_ERR_READ_FAILED : gif->Error);
@@ -176,22 +146,62 @@ Placement place_frame(const GifFileType& gif, const Screen& screen) {
                 visible_height == screen.height};
 }
 
-// Decodes the frame's rows onto the canvas and counts the uses of every index.
-void decode_rows(GifFileType* gif, const Placement& place, IndexedPicture& picture,
-                 std::array<long long, 256>& uses) {
-    const GifImageDesc& frame = gif->Image;
-    std::vector<GifPixelType> row(static_cast<std::size_t>(frame.Width));
+// Decodes the frame's LZW data, which giflib has reached, and puts its rows on the canvas (in
+// place when the frame covers it row for row); counts the uses of every index.
+void decode_frame(std::FILE* file, const GifImageDesc& frame, const Placement& place,
+                  IndexedPicture& picture, std::array<long long, 256>& uses) {
+    const std::size_t width = static_cast<std::size_t>(frame.Width);
+    const std::size_t count = width * static_cast<std::size_t>(frame.Height);
+    // A frame larger than the screen covers it too, but is clipped to it.
+    const bool in_place = place.covers_screen && !frame.Interlace && frame.Width == picture.width &&
+                          frame.Height == picture.height;
+    // Left unwritten until decoded, so that a frame whose data ends early costs no more memory.
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> decoded;
+    if (!in_place) {
+        decoded.resize(count);
+    }
+    std::uint8_t* const target = in_place ? picture.pixels.data() : decoded.data();
+    // giflib has read the minimum code size, the byte before the file's position.
+    const long position = std::ftell(file);
+    if (position < 1 || std::fseek(file, position - 1, SEEK_SET) != 0) {
+        throw Failure("lecture impossible");
+    }
+    const int code_size = std::getc(file);
+    switch (decode_lzw(file, code_size, target, count,
+                       lzw_data_allowance(static_cast<long long>(count)))
+                .stop) {
+    case LzwStop::complete:
+        break;
+    case LzwStop::over_allowance:
+        throw Failure("fichier GIF endommagé : données LZW bien plus longues que l'image");
+    case LzwStop::clear_code_flood:
+        throw Failure(
+            "fichier GIF endommagé : données LZW faites de codes d'effacement sans pixels");
+    case LzwStop::end_code_too_soon:
+    case LzwStop::file_ends:
+        fail_with(D_GIF_ERR_EOF_TOO_SOON);
+    case LzwStop::empty_block:
+    case LzwStop::invalid_code:
+    case LzwStop::bad_code_size:
+        fail_with(D_GIF_ERR_IMAGE_DEFECT);
+    }
+    if (in_place) {
+        for (const std::uint8_t index : picture.pixels) {
+            ++uses[index];
+        }
+        return;
+    }
     for (int sequence = 0; sequence < frame.Height; ++sequence) {
-        check(gif, DGifGetLine(gif, row.data(), frame.Width));
         const int y = frame.Interlace ? interlaced_row(sequence, frame.Height) : sequence;
         if (y >= place.visible_height) {
             continue;
         }
-        std::uint8_t* target = picture.pixels.data() +
-                               static_cast<std::size_t>(place.top + y) * picture.width + place.left;
-        std::memcpy(target, row.data(), static_cast<std::size_t>(place.visible_width));
+        std::uint8_t* row = picture.pixels.data() +
+                            static_cast<std::size_t>(place.top + y) * picture.width + place.left;
+        std::memcpy(row, decoded.data() + static_cast<std::size_t>(sequence) * width,
+                    static_cast<std::size_t>(place.visible_width));
         for (int x = 0; x < place.visible_width; ++x) {
-            ++uses[target[x]];
+            ++uses[row[x]];
         }
     }
 }
@@ -230,44 +240,12 @@ std::optional<int> choose_fill(IndexedPicture& picture, int transparent,
     return std::nullopt;
 }
 
-// Looks over the frame's LZW data before giflib decodes it, and refuses at once what giflib would
-// refuse only after decoding it all: its cost is about a microsecond for each clear code, so that
-// data of nothing but clear codes would keep it busy for seconds, or minutes. giflib has read the
-// code size, the byte before the file's position; the file is put back at the position after.
-void scan_frame_data(std::FILE* file, long long pixels, long long budget) {
-    const long position = std::ftell(file);
-    if (position < 1 || std::fseek(file, position - 1, SEEK_SET) != 0) {
-        return; // giflib reads the data itself, and judges
-    }
-    const int code_size = std::getc(file);
-    const LzwScan found = scan_lzw_data(file, code_size, pixels, budget);
-    if (std::fseek(file, position, SEEK_SET) != 0) {
-        throw Failure("lecture impossible");
-    }
-    switch (found) {
-    case LzwScan::decodable:
-        return;
-    case LzwScan::over_allowance:
-        throw Failure(over_budget_text);
-    case LzwScan::clear_code_flood:
-        throw Failure(
-            "fichier GIF endommagé : données LZW faites de codes d'effacement sans pixels");
-    case LzwScan::end_code_too_soon:
-        fail_with(D_GIF_ERR_EOF_TOO_SOON);
-    case LzwScan::empty_block:
-        fail_with(D_GIF_ERR_IMAGE_DEFECT);
-    case LzwScan::file_ends:
-        fail_with(D_GIF_ERR_READ_FAILED);
-    }
-}
-
 } // namespace
 
 IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
     FileHandle file = open_input(path);
-    Source source{file.get()};
     int error = 0;
-    GifHandle gif(DGifOpen(&source, read_from_file, &error));
+    GifHandle gif(DGifOpen(file.get(), read_from_file, &error));
     if (!gif) {
         fail_with(error);
     }
@@ -292,10 +270,7 @@ IndexedPicture read_gif_first_frame(const std::filesystem::path& path) {
     }
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     std::array<long long, 256> uses{};
-    const long long frame_pixels = static_cast<long long>(gif->Image.Width) * gif->Image.Height;
-    scan_frame_data(file.get(), frame_pixels, data_budget(frame_pixels));
-    source.budget = data_budget(frame_pixels);
-    decode_rows(gif.get(), place, picture, uses);
+    decode_frame(file.get(), gif->Image, place, picture, uses);
 
     // An index beyond the colour table shows black (the palette's default), as a transparent
     // index beyond it stays transparent.

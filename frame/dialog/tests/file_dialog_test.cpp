@@ -13,17 +13,20 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <condition_variable>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -248,6 +251,11 @@ TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
     rename("pris");
     EXPECT_TRUE(QTest::qWaitFor([&] { return warnings == 1; }));
     EXPECT_TRUE(QFileInfo(folder + "/Nouveau dossier 2").isDir());
+    // The folder's change, held back while the name was edited, is read once the edit ends.
+    QTest::qWait(500);
+    listed(dialog);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [list] { return list->currentIndex().data().toString() == "Nouveau dossier 2"; }));
 
     list->edit(list->currentIndex());
     rename("vacances 2024");
@@ -333,7 +341,9 @@ TEST(FileDialog, NamesThatAreNotUtf8AreListedAndChosenWithTheirOwnBytes) {
 void expectRememberedFileGivenBackWhole(const QString& folder) {
     const QString remembered = frame::paths::toWindows(folder + "/photo.gif");
     whenOpen([folder](FileDialog& dialog) {
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), folder + "/photo.gif");
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return name->text() == folder + "/photo.gif"; }))
+            << name->text().toStdString();
         EXPECT_NE(dialog.directory(), folder);
         dialog.accept();
     });
@@ -515,7 +525,7 @@ TEST(FileDialog, F5ReadsTheFolderAgain) {
 }
 
 // The name box completes from the folder's names as the list shows them; a name that is not
-// UTF-8, so completed, is chosen with its own bytes.
+// UTF-8, so completed, is chosen with its own bytes, at one Enter.
 TEST(FileDialog, TheNameBoxCompletesFromTheFoldersNames) {
     Sandbox sandbox;
     const QByteArray folder = frame::paths::encodeName(sandbox.makeFolder("latin"));
@@ -546,9 +556,9 @@ TEST(FileDialog, TheNameBoxCompletesFromTheFoldersNames) {
         offered.sort();
         EXPECT_EQ(offered, QStringList({"étoile.gif", "été.gif"}));
         completer->popup()->setCurrentIndex(latin);
+        // One Enter takes the completion and chooses the file.
         QTest::keyClick(completer->popup(), Qt::Key_Return);
         EXPECT_EQ(name->text(), "été.gif");
-        dialog.accept();
     });
     frame::QtPlatform platform;
     const std::optional<QString> chosen =
@@ -647,4 +657,295 @@ TEST(FileDialog, AFolderReadInBatchesEndsInOrderWithTheChosenFileCurrent) {
     QTest::qWait(50);
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
     EXPECT_EQ(dialog.findChild<QLineEdit*>("fileNameEdit")->text(), "1500.gif");
+}
+
+namespace {
+
+// A folder in which looking at one entry blocks (a FUSE file system that the test starts), as on
+// a hung share. The entry blocks until release() or 60 seconds; whatever happens, the folder is
+// released and unmounted when this goes.
+class BlockingFolder {
+public:
+    BlockingFolder() {
+        const QString python = QStringLiteral("/usr/bin/python3");
+        if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+            why_ = "/dev/fuse cannot be used here";
+            return;
+        }
+        if (QProcess::execute(python, {"-c", "import fusepy"}) != 0) {
+            why_ = "python3-fusepy is missing";
+            return;
+        }
+        mountPoint_ = directory_.path() + "/dossier";
+        QDir().mkpath(mountPoint_);
+        process_.start(python,
+                       {QStringLiteral(DIALOG_TESTS_DIR "/blocking_folder.py"), mountPoint_});
+        if (!waitFor("pret")) {
+            why_ = "the FUSE folder could not be mounted: " +
+                   QString::fromLocal8Bit(process_.readAllStandardError()).toStdString();
+            return;
+        }
+        mounted_ = true;
+    }
+    ~BlockingFolder() {
+        release();
+        if (mounted_) {
+            QProcess::execute("fusermount", {"-u", "-z", mountPoint_});
+        }
+        process_.closeWriteChannel();
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(10000)) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    const QString& path() const { return mountPoint_; }
+    // Whether the blocking entry has been looked at, and whether it has answered.
+    bool waitBlocked() { return waitFor("bloque"); }
+    bool answered() {
+        process_.waitForReadyRead(0);
+        said_ += process_.readAllStandardOutput();
+        return said_.contains("libere");
+    }
+    void release() {
+        if (process_.state() == QProcess::Running) {
+            process_.write("\n");
+            process_.waitForBytesWritten(1000);
+        }
+    }
+
+private:
+    bool waitFor(const char* word) {
+        return QTest::qWaitFor(
+                   [&] {
+                       process_.waitForReadyRead(10);
+                       said_ += process_.readAllStandardOutput();
+                       return said_.contains(word) || process_.state() == QProcess::NotRunning;
+                   },
+                   30000) &&
+               said_.contains(word);
+    }
+    QTemporaryDir directory_;
+    QString mountPoint_;
+    QProcess process_;
+    QByteArray said_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+} // namespace
+
+// After a file was chosen in a folder where one entry blocks, the dialog shows at once with the
+// entries read so far and says it is still reading; Escape closes it and the program goes on,
+// all while the entry still blocks.
+TEST(FileDialog, AnEntryThatBlocksNeverHoldsTheWindow) {
+    Sandbox sandbox;
+    BlockingFolder folder;
+    if (!folder.mounted()) {
+        GTEST_SKIP() << folder.why();
+    }
+    whenOpen([&folder](FileDialog& dialog) {
+        ASSERT_TRUE(folder.waitBlocked());
+        auto* list = dialog.findChild<QTreeView*>("treeView");
+        EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 2; }));
+        EXPECT_EQ(list->currentIndex().data().toString(), "a.gif");
+        EXPECT_TRUE(dialog.findChild<QLabel*>("readingStatus")->text().startsWith("Lecture"));
+        // The window answers: a folder change, then Escape.
+        dialog.findChild<QToolButton*>("toParentButton")->click();
+        EXPECT_EQ(dialog.directory(), QFileInfo(folder.path()).path());
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    frame::QtPlatform platform;
+    EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif",
+                                  frame::paths::toWindows(folder.path() + "/a.gif")),
+              std::nullopt);
+    EXPECT_FALSE(folder.answered());
+}
+
+// Headers clicked while the folder is read order the rows so far, and the whole folder once
+// read; the last click wins.
+TEST(FolderModel, SortsWhileReadingAndOnceRead) {
+    auto reader = std::make_shared<SteeredReader>();
+    frame::FolderModel model(nullptr,
+                             [reader](const QString& folder, std::size_t size, const auto& take) {
+                                 (*reader)(folder, size, take);
+                             });
+    const auto shown = [&model] {
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            names << model.index(row, 0).data().toString();
+        }
+        return names;
+    };
+    model.load("/nowhere", {"*.gif"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 3; }));
+    model.sort(0, Qt::AscendingOrder);
+    model.sort(0, Qt::DescendingOrder);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return shown() == QStringList({"Dossier", "b.gif", "10.gif"});
+    }));
+    reader->release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.reading(); }));
+    EXPECT_EQ(shown(), QStringList({"Dossier", "b.gif", "A.gif", "10.gif", "2.gif"}));
+    model.sort(0, Qt::AscendingOrder);
+    EXPECT_TRUE(model.reading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.reading(); }));
+    EXPECT_EQ(shown(), QStringList({"Dossier", "2.gif", "10.gif", "A.gif", "b.gif"}));
+}
+
+// The side bar opens its places from the keyboard: the arrows, Enter and Space; Enter on a
+// focused tool button presses it, not « Ouvrir ».
+TEST(FileDialog, TheSideBarAndToolButtonsAnswerTheKeyboard) {
+    Sandbox sandbox;
+    const QString images = sandbox.makeFolder("home/Images");
+    sandbox.writeFile("home/.config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Images\"\n");
+    sandbox.writeFile("home/a.gif", "GIF89a");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    if (!configHome.isNull()) {
+        qputenv("XDG_CONFIG_HOME", configHome);
+    }
+    const QString outside = QFileInfo(sandbox.home()).path(); // in no place of the side bar
+    dialog.setDirectory(outside);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* sidebar = dialog.findChild<QListView*>("sidebar");
+    sidebar->setFocus(Qt::TabFocusReason); // the focus alone opens nothing
+    EXPECT_EQ(dialog.directory(), outside);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    EXPECT_EQ(dialog.directory(), images);
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    EXPECT_EQ(dialog.directory(), frame::paths::driveFolder('c'));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        dialog.setDirectory(sandbox.home());
+        dialog.findChild<QTreeView*>("treeView")->setFocus();
+        sidebar->setCurrentIndex(sidebar->model()->index(2, 0)); // C:, not opened by itself
+        EXPECT_EQ(dialog.directory(), sandbox.home());
+        sidebar->setFocus();
+        QTest::keyClick(sidebar, key);
+        EXPECT_EQ(dialog.directory(), frame::paths::driveFolder('c')) << key;
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    auto* up = dialog.findChild<QToolButton*>("toParentButton");
+    up->setFocus();
+    QTest::keyClick(up, Qt::Key_Return);
+    EXPECT_EQ(dialog.directory(), QFileInfo(frame::paths::driveFolder('c')).path());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+// A name typed as the dialog shows it stands for the one entry shown so, a folder as well as a
+// file, at every step of a whole path.
+TEST(FileDialog, NamesTypedAsShownStandForTheirEntriesAlongAPath) {
+    using frame::paths::decodeName;
+    Sandbox sandbox;
+    const QByteArray latin = frame::paths::encodeName(sandbox.makeFolder("latin"));
+    const QByteArray folder = latin + "/\xe9t\xe9"
+                                      "dir";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    frame::testing::writeNativeFile(decodeName(folder + "/\xff.gif"), "GIF89a");
+    whenOpen([&](FileDialog& dialog) {
+        dialog.setDirectory(decodeName(latin));
+        auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+        name->setText(QStringLiteral("étédir"));
+        dialog.accept();
+        EXPECT_EQ(frame::paths::encodeName(dialog.directory()), folder);
+        dialog.setDirectory(sandbox.home());
+        name->setText(decodeName(latin) + QStringLiteral("/étédir/ÿ.gif"));
+        dialog.accept();
+    });
+    frame::QtPlatform platform;
+    const std::optional<QString> chosen =
+        platform.chooseFile(nullptr, "Fichiers Gif|*.gif", QString());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(frame::paths::nativeName(*chosen), folder + "/\xff.gif");
+    EXPECT_EQ(::unlink(folder + "/\xff.gif"), 0);
+    EXPECT_EQ(::rmdir(folder.constData()), 0);
+}
+
+// A path typed in the name box completes from the names of the folder it leads to; a completion
+// taken with Enter is acted on at once: a folder is entered.
+TEST(FileDialog, PathsCompleteAcrossFoldersAndOneEnterTakesTheCompletion) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.makeFolder("images/data");
+    sandbox.makeFolder("images/dates");
+    sandbox.writeFile("images/daube.gif", "GIF89a");
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(sandbox.home());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    name->setFocus();
+    QTest::keyClicks(name, folder + "/DAT");
+    QCompleter* completer = name->completer();
+    ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }));
+    QStringList offered;
+    for (int row = 0; row < completer->completionModel()->rowCount(); ++row) {
+        offered << completer->completionModel()->index(row, 0).data().toString();
+    }
+    EXPECT_EQ(offered, QStringList({folder + "/data/", folder + "/dates/"}));
+    QTest::keyClick(completer->popup(), Qt::Key_Down);
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.directory() == folder + "/data"; }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(name->text(), "");
+    // A name typed whole while its completion shows needs one Enter too.
+    QTest::keyClicks(name, folder + "/dates");
+    ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->popup()->isVisible(); }));
+    QTest::keyClick(completer->popup(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.directory() == folder + "/dates"; }));
+}
+
+// A pattern typed in the name box filters the list, shows in « Fichiers de type », and keeps
+// filtering in the next folder.
+TEST(FileDialog, ATypedPatternFiltersTheList) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("images");
+    sandbox.makeFolder("images/sous");
+    for (const char* name : {"images/p1.gif", "images/q.gif", "images/P2.txt", "images/sous/p3.gif",
+                             "images/sous/r.gif"}) {
+        sandbox.writeFile(name, "GIF89a");
+    }
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    name->setText("p*");
+    dialog.accept();
+    EXPECT_EQ(listed(dialog), QStringList({"sous", "p1.gif", "P2.txt"}));
+    EXPECT_EQ(dialog.findChild<QComboBox*>("fileTypeCombo")->currentText(), "p*");
+    dialog.setDirectory(folder + "/sous");
+    EXPECT_EQ(listed(dialog), QStringList({"p3.gif"}));
+}
+
+// A folder that changes all the time, faster than it can be read, is still shown whole.
+TEST(FileDialog, AFolderThatKeepsChangingIsShownWhole) {
+    Sandbox sandbox;
+    const QString folder = sandbox.makeFolder("occupe");
+    for (int number = 0; number < 2000; ++number) {
+        sandbox.writeFile(QStringLiteral("occupe/%1.gif").arg(number), "");
+    }
+    QTimer changer;
+    int changes = 0;
+    QObject::connect(&changer, &QTimer::timeout, [&] {
+        const QByteArray path = frame::paths::encodeName(folder + "/.en-cours");
+        if (++changes % 2 == 1) {
+            ::close(::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+        } else {
+            ::unlink(path.constData());
+        }
+    });
+    changer.start(5);
+    FileDialog dialog(nullptr, "Fichiers Gif|*.gif");
+    dialog.setDirectory(folder);
+    dialog.show();
+    auto* model = dialog.findChild<QTreeView*>("treeView")->model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changes > 20; }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !qobject_cast<frame::FolderModel*>(model)->reading(); }, 60000));
+    EXPECT_EQ(model->rowCount(), 2000);
+    changer.stop();
+    ::unlink(frame::paths::encodeName(folder + "/.en-cours").constData());
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionSlider>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +94,75 @@ TEST(FlatStyle, TheDefaultButtonHasADarkerOuterFrame) {
         // The top and left edges, light on a plain button, are what tells them apart.
         EXPECT_NE(plain.pixel(50, 0), framed.pixel(50, 0));
         EXPECT_NE(plain.pixel(0, 15), framed.pixel(0, 15));
+    }
+}
+
+// Check boxes, option buttons, combo boxes and sliders mark their focus as buttons do: a dotted
+// rectangle in their text colour, and nothing else of Fusion's own faint tint.
+TEST(FlatStyle, OtherControlsShowTheSameDottedFocus) {
+    static const frame::FlatStyle style;
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::WindowText, QColor(0x10, 0x20, 0x90));
+    palette.setColor(QPalette::ButtonText, QColor(0x90, 0x20, 0x10));
+    const auto draw = [&](const char* control, bool focused) {
+        QImage image(160, 26, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QStyle::State state = QStyle::State_Enabled | QStyle::State_Active |
+                                    (focused ? QStyle::State_HasFocus : QStyle::State_None);
+        if (QLatin1String(control) == QLatin1String("combo box")) {
+            QStyleOptionComboBox option;
+            option.rect = image.rect();
+            option.palette = palette;
+            option.state = state;
+            option.subControls = QStyle::SC_All;
+            style.drawComplexControl(QStyle::CC_ComboBox, &option, &painter);
+        } else if (QLatin1String(control) == QLatin1String("slider")) {
+            QStyleOptionSlider option;
+            option.rect = image.rect();
+            option.palette = palette;
+            option.state = state | QStyle::State_Horizontal;
+            option.orientation = Qt::Horizontal;
+            option.maximum = 100;
+            option.sliderPosition = option.sliderValue = 50;
+            option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+            style.drawComplexControl(QStyle::CC_Slider, &option, &painter);
+        } else {
+            QStyleOptionButton option;
+            option.rect = image.rect();
+            option.palette = palette;
+            option.state = state | QStyle::State_Off;
+            option.text = QStringLiteral("Oui");
+            style.drawControl(QLatin1String(control) == QLatin1String("check box")
+                                  ? QStyle::CE_CheckBox
+                                  : QStyle::CE_RadioButton,
+                              &option, &painter);
+        }
+        return image;
+    };
+    const struct {
+        const char* control;
+        QColor mark;
+    } cases[] = {
+        {"check box", palette.color(QPalette::WindowText)},
+        {"option button", palette.color(QPalette::WindowText)},
+        {"combo box", palette.color(QPalette::ButtonText)},
+        {"slider", palette.color(QPalette::WindowText)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.control);
+        const QImage plain = draw(test.control, false);
+        const QImage focused = draw(test.control, true);
+        int changed = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) != focused.pixel(x, y)) {
+                    ++changed;
+                    EXPECT_EQ(QColor(focused.pixel(x, y)), test.mark) << x << "," << y;
+                }
+            }
+        }
+        EXPECT_GT(changed, 20) << "a rectangle around the control's text or groove";
     }
 }
 
