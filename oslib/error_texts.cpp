@@ -87,10 +87,15 @@ std::string describe_error(int number) {
         return "opération non prise en charge";
     case ETIMEDOUT:
         return "délai dépassé";
+// Numbers that Windows' C library does not have.
+#ifdef ESTALE
     case ESTALE:
         return "le fichier a changé entre-temps";
+#endif
+#ifdef EDQUOT
     case EDQUOT:
         return "quota disque dépassé";
+#endif
     case ECANCELED:
         return "opération annulée";
     default:

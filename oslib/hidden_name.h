@@ -12,4 +12,7 @@ namespace oslib {
 // NAME_MAX bytes a file name may have.
 std::string hidden_name_beside(std::string_view target, std::string_view suffix);
 
+// ".", a random number in base 36, ".tmp": what makes each hidden name beside a file its own.
+std::string random_hidden_suffix();
+
 } // namespace oslib

@@ -1,6 +1,6 @@
 #include "imagelib/large_allocation.h"
 
-#include "oslib/aligned_memory.h"
+#include "oslib/memory.h"
 
 #include <new>
 

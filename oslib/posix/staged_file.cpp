@@ -3,9 +3,7 @@
 #include "oslib/hidden_name.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,18 +11,6 @@
 namespace oslib {
 
 namespace {
-
-// ".", a random number in base 36, ".tmp": what makes each hidden name its own.
-std::string random_suffix() {
-    thread_local std::mt19937 generator(std::random_device{}());
-    auto value = static_cast<std::uint32_t>(generator());
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36]);
-        value /= 36;
-    } while (value != 0);
-    return '.' + digits + ".tmp";
-}
 
 // The error of a stream operation that failed, which need not have set errno.
 int stream_error() {
@@ -87,7 +73,7 @@ int StagedFile::take_hidden_name(const std::function<int(const char* hidden_name
     const std::size_t name_at = target_.size() - name_.size();
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        std::string hidden_path = hidden_name_beside(target_, random_suffix());
+        std::string hidden_path = hidden_name_beside(target_, random_hidden_suffix());
         std::string hidden_name = hidden_path.substr(name_at);
         error = make(hidden_name.c_str());
         if (error == 0) {

@@ -4,9 +4,9 @@
 #include "imagelib/colour/exact_palette.h"
 #include "imagelib/colour/palette_dither.h"
 #include "imagelib/failure.h"
+#include "oslib/memory.h"
 
 #include <libimagequant.h>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -88,7 +88,7 @@ IndexedPicture quantise(RgbPicture&& picture) {
     histogram.reset();
     result.reset();
     attributes.reset();
-    malloc_trim(0);
+    oslib::return_free_memory();
     dither_to_palette(picture, indexed, palette_mse);
     picture.pixels = PixelBytes{};
     return indexed;

@@ -1,6 +1,7 @@
-#include "oslib/aligned_memory.h"
+#include "oslib/memory.h"
 
 #include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 
 namespace oslib {
@@ -20,6 +21,10 @@ void* allocate_aligned(std::size_t bytes, std::size_t alignment, bool huge_pages
 
 void release_aligned(void* place) noexcept {
     std::free(place);
+}
+
+void return_free_memory() noexcept {
+    malloc_trim(0);
 }
 
 } // namespace oslib

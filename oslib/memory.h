@@ -10,4 +10,8 @@ namespace oslib {
 void* allocate_aligned(std::size_t bytes, std::size_t alignment, bool huge_pages);
 void release_aligned(void* place) noexcept;
 
+// Gives the memory that the heap holds free back to the system, where the heap keeps it
+// otherwise (glibc's after a burst of small blocks).
+void return_free_memory() noexcept;
+
 } // namespace oslib

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the Windows side shares: names between UTF-8 and the system's UTF-16, and the system's
+// errors as errno's numbers, which describe_error reads in French.
+namespace oslib::windows {
+
+std::wstring wide_of(std::string_view utf8);
+std::string utf8_of(std::wstring_view wide);
+
+// A path for the wide calls: '/' read as '\', and a path too long for MAX_PATH made absolute in
+// the form that has no such limit ("\\?\C:\...").
+std::wstring wide_path(std::string_view utf8);
+
+// The errno number closest to a Windows error (GetLastError), for its French text.
+int errno_of(unsigned long windows_error);
+// The same for the calling thread's last error.
+int last_errno();
+
+} // namespace oslib::windows
