@@ -1,4 +1,5 @@
 #include "oslib/staged_file.h"
+#include "scratch_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,42 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StagedFileTest : public testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "staged-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    void write(const std::string& name, const std::string& contents) const {
-        std::ofstream(folder_ / name, std::ios::binary) << contents;
-    }
-    std::string read(const std::string& name) const {
-        std::ostringstream contents;
-        contents << std::ifstream(folder_ / name, std::ios::binary).rdbuf();
-        return contents.str();
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            found.push_back(entry.path().filename().string());
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-    // Writes contents through the staged file's stream.
-    static void fill(oslib::StagedFile& staged, const std::string& contents) {
-        std::FILE* stream = staged.stream();
-        ASSERT_NE(stream, nullptr);
-        ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), stream), contents.size());
-    }
-
-    fs::path folder_;
-};
+using StagedFileTest = oslib::testing::ScratchFolder;
 
 // While it is written, the file has no name in the folder, or a hidden one where the file
 // system cannot make a file without a name.

@@ -5,6 +5,7 @@
 #include "oslib/staged_file.h"
 #include "oslib/started_name.h"
 #include "oslib/utf8_path.h"
+#include "scratch_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,52 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SystemSide : public testing::Test {
-protected:
-    SystemSide() {
-        folder_ =
-            fs::temp_directory_path() / ("oslib-system-" + std::to_string(std::random_device{}()));
-        fs::create_directory(folder_);
-    }
-    ~SystemSide() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    // The native path of a name in the folder, in UTF-8.
-    std::string path(const std::string& name) const {
-        return (folder_ / oslib::path_from_utf8(name)).string();
-    }
-    void write(const std::string& name, const std::string& contents) const {
-        std::ofstream(fs::path(oslib::path_from_utf8(path(name))), std::ios::binary) << contents;
-    }
-    std::string read(const std::string& name) const {
-        std::ostringstream contents;
-        contents << std::ifstream(oslib::path_from_utf8(path(name)), std::ios::binary).rdbuf();
-        return contents.str();
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder_)) {
-            found.push_back(entry.path().filename().string());
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-    static void put(oslib::StagedFile& staged, const std::string& contents) {
-        std::FILE* stream = staged.stream();
-        ASSERT_NE(stream, nullptr);
-        ASSERT_EQ(std::fwrite(contents.data(), 1, contents.size(), stream), contents.size());
-    }
-
-    fs::path folder_;
-};
+using SystemSide = oslib::testing::ScratchFolder;
 
 TEST_F(SystemSide, AStagedFileReplacesItsTargetWholeAndLeavesNothingElse) {
     write("Ωmega ✓.bmp", "old");
     oslib::StagedFile staged;
     ASSERT_EQ(staged.create(path("Ωmega ✓.bmp")), 0);
     // Binary: "\n" and 0x1A stay as they are.
-    put(staged, std::string("new\n\x1A\r\n", 7));
+    fill(staged, std::string("new\n\x1A\r\n", 7));
     EXPECT_EQ(read("Ωmega ✓.bmp"), "old");
     ASSERT_EQ(staged.replace_target(), 0);
     EXPECT_EQ(read("Ωmega ✓.bmp"), std::string("new\n\x1A\r\n", 7));
@@ -77,14 +40,14 @@ TEST_F(SystemSide, PlacingIfFreeNeverReplacesAndADiscardedFileLeavesNoTrace) {
     {
         oslib::StagedFile staged;
         ASSERT_EQ(staged.create(path("taken.jpg")), 0);
-        put(staged, "mine");
+        fill(staged, "mine");
         EXPECT_EQ(staged.place_if_free(), EEXIST);
         ASSERT_EQ(staged.place_if_free("taken (2).jpg"), 0);
     }
     {
         oslib::StagedFile staged;
         ASSERT_EQ(staged.create(path("never.jpg")), 0);
-        put(staged, "half a picture");
+        fill(staged, "half a picture");
     }
     EXPECT_EQ(read("taken.jpg"), "theirs");
     EXPECT_EQ(read("taken (2).jpg"), "mine");
