@@ -28,6 +28,7 @@ im_mogrify=/usr/bin/mogrify
 im_compare=/usr/bin/compare
 
 need gif2rgb giflib-tools
+need giftool giflib-tools
 
 decoding_only=false
 if [ "${1:-}" = --decoding-only ]; then
@@ -238,6 +239,30 @@ import sys
 print('Goal for Jpg2Gif: at most 0.35 x GraphicsMagick\'s time (%.2f), at a PSNR no lower than before (ours / IM / GM / vips: %s dB).' % (
     float(sys.argv[1]) / float(sys.argv[2]), sys.argv[3]))" "$t_ours" "$t_gm" "$quality")
 
+# LZW coding: simplgif's output size against giflib's own encoder (giftool without an option
+# copies a GIF through it) on a flat picture, the plasma and noise, each 4000 x 3000.
+"$im_convert" -size 4000x3000 xc:'#336699' -colors 256 flat.gif
+"$im_convert" -size 4000x3000 xc: +noise Random -colors 256 noise.gif
+sizes="$work/sizes.md"
+{
+    echo "| input | simplgif (bytes) | giflib's encoder (bytes) | ours / giflib | simplgif (ms) |"
+    echo "|---|---|---|---|---|"
+} >"$sizes"
+for input in flat.gif big.gif noise.gif; do
+    echo "Coding $input ..." >&2
+    hyperfine --style none --warmup 1 --min-runs 5 --max-runs 10 --prepare 'rm -f out*' \
+        --export-json times.json -n ours "$bin/simplgif.exe $input out.gif" >/dev/null
+    read -r s_ours < <(medians ours)
+    "$bin/simplgif.exe" "$input" out.gif
+    giftool <"$input" >out_giflib.gif
+    python3 -c "
+import os, sys
+o, g = os.path.getsize('out.gif'), os.path.getsize('out_giflib.gif')
+print('| %s | %d | %d | %.2f | %s |' % (sys.argv[1], o, g, o / g, sys.argv[2]))" "$input" "$s_ours" >>"$sizes"
+    rm -f out*
+done
+rm -f flat.gif noise.gif
+
 # The folder: 100 GIFs of 800 x 600 to JPEG in one call each; libvips has no call for many
 # files, so it is called once per file.
 batch="$work/batch.md"
@@ -279,6 +304,10 @@ echo
 cat "$table"
 echo
 echo "$jpg2gif_goal"
+echo
+echo "LZW coding; goal: simplgif's output within 1.1 x giflib's encoder's on every picture:"
+echo
+cat "$sizes"
 echo
 echo "A folder of 100 GIFs of 800 x 600 to JPEG (-q75), in one call:"
 echo

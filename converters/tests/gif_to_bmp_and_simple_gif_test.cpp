@@ -145,7 +145,8 @@ QImage load(const std::filesystem::path& path) {
 }
 
 // Pictures of over a million pixels, whose codes are made in stretches on several cores and
-// joined: noise fills the string table over and over, a flat picture makes the longest strings.
+// joined: noise fills the string table over and over, a flat picture makes the longest strings
+// and is best coded as one stream.
 struct LargePictureCase {
     const char* name;
     int colours;
@@ -174,6 +175,9 @@ TEST_P(LargePicture, SimplgifKeepsEveryPixel) {
     ASSERT_EQ(result.status, 0) << result.errors;
     expect_same_pixels(expected_first_frame(gif), load(folder / "simple.gif"));
     EXPECT_EQ(structure_of(folder / "simple.gif").images, 1); // giflib decodes it too
+    // The stretches cost no more than a tenth over giflib's single encoder, flat or noisy.
+    EXPECT_LE(std::filesystem::file_size(folder / "simple.gif"),
+              std::filesystem::file_size(folder / "source.gif") * 11 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -83,13 +83,6 @@ std::size_t most_bytes(std::size_t pixels) {
     return (pixels + pixels / 1024 + 1) * 3 / 2 + 8;
 }
 
-// A stretch of pixels compressed from an empty table, without the clear code that opens it, and
-// the code width in force at its end, for the code that follows it.
-struct Stretch {
-    BitPacker codes;
-    int final_width = 0;
-};
-
 // The string table of an encoder: strings are keys (the code of a string less its last pixel,
 // then that pixel), found in an open-addressed hash table each of whose slots holds a key and its
 // code. The table is never more than half full.
@@ -130,35 +123,58 @@ private:
     std::uint32_t slot_ = 0;
 };
 
-class StretchEncoder {
+// An encoder that can stop after any pixel and go on with the next ones: the string it is
+// matching stays pending until more pixels or the end decide its code.
+class Encoder {
 public:
-    explicit StretchEncoder(int code_size)
-        : code_size_(code_size), clear_code_(1U << code_size), pixel_mask_(clear_code_ - 1) {}
-
-    Stretch compress(std::span<const std::uint8_t> pixels) {
-        stretch_.codes = BitPacker(most_bytes(pixels.size()));
+    explicit Encoder(int code_size)
+        : code_size_(code_size), clear_code_(1U << code_size), pixel_mask_(clear_code_ - 1) {
         start_table();
-        std::uint32_t string = pixels[0] & pixel_mask_;
-        for (const std::uint8_t byte : pixels.subspan(1)) {
+    }
+
+    // Codes the pixels after those given before, into `codes`.
+    void encode(std::span<const std::uint8_t> pixels, BitPacker& codes) {
+        if (pixels.empty()) {
+            return;
+        }
+        if (!pending_) {
+            string_ = pixels[0] & pixel_mask_;
+            pending_ = true;
+            pixels = pixels.subspan(1);
+        }
+        std::uint32_t string = string_;
+        for (const std::uint8_t byte : pixels) {
             const std::uint32_t pixel = byte & pixel_mask_;
             const std::uint32_t key = string << 8 | pixel;
             if (const std::uint32_t code = table_.find(key); code != StringTable::not_found) {
                 string = code;
                 continue;
             }
-            emit(string);
+            emit(string, codes);
             if (next_code_ == code_limit) {
-                emit(clear_code_);
+                emit(clear_code_, codes);
                 start_table();
+                ++clears_;
             } else {
                 table_.add_last_missing(key, next_code_++);
             }
             string = pixel;
         }
-        emit(string);
-        stretch_.final_width = width_;
-        return std::move(stretch_);
+        string_ = string;
     }
+
+    // Writes the pending string's code: the pixels given so far are all coded.
+    void finish(BitPacker& codes) {
+        if (pending_) {
+            emit(string_, codes);
+            pending_ = false;
+        }
+    }
+
+    // The width of the next code.
+    int width() const { return width_; }
+    // How many times the table filled up and was cleared.
+    std::size_t clears() const { return clears_; }
 
 private:
     void start_table() {
@@ -169,8 +185,8 @@ private:
 
     // Writes a code, and widens the codes once the next one to be given no longer fits, as a
     // decoder does after reading it.
-    void emit(std::uint32_t code) {
-        stretch_.codes.put(code, width_);
+    void emit(std::uint32_t code, BitPacker& codes) {
+        codes.put(code, width_);
         if (next_code_ >= 1U << width_) {
             ++width_;
         }
@@ -180,9 +196,18 @@ private:
     std::uint32_t clear_code_;
     std::uint32_t pixel_mask_;
     StringTable table_;
-    Stretch stretch_;
     int width_ = 0;
     std::uint32_t next_code_ = 0;
+    std::uint32_t string_ = 0;
+    bool pending_ = false;
+    std::size_t clears_ = 0;
+};
+
+// A stretch of pixels coded from an empty table, without the clear code that would open it; its
+// encoder still holds the table and the pending string, should the stream go on from there.
+struct Stretch {
+    BitPacker codes;
+    std::unique_ptr<Encoder> encoder;
 };
 
 } // namespace
@@ -191,31 +216,47 @@ void compress_lzw(std::span<const std::uint8_t> pixels, int code_size,
                   const std::function<void(std::span<const std::uint8_t>)>& output) {
     const std::uint32_t clear_code = 1U << code_size;
     const std::size_t count = (pixels.size() + stretch_pixels - 1) / stretch_pixels;
+    const auto stretch_of = [&](std::size_t part) {
+        const std::size_t start = part * stretch_pixels;
+        return pixels.subspan(start, std::min(stretch_pixels, pixels.size() - start));
+    };
     std::vector<Stretch> stretches(count);
     // Room for a piece and the few words that may follow it before it goes.
     BitPacker stream(piece_bytes + 32);
-    // The first clear code is read at the starting width, each later one at the width that the
-    // stretch before it ends with.
-    int width = code_size + 1;
+    // The encoder of the stream so far, which a stretch may carry on.
+    std::unique_ptr<Encoder> current = std::make_unique<Encoder>(code_size);
+    stream.put(clear_code, current->width());
     run_parts(
         count,
         [&](std::size_t part) {
-            const std::size_t start = part * stretch_pixels;
-            StretchEncoder encoder(code_size);
-            stretches[part] = encoder.compress(
-                pixels.subspan(start, std::min(stretch_pixels, pixels.size() - start)));
+            const std::span<const std::uint8_t> stretch = stretch_of(part);
+            stretches[part] = {BitPacker(most_bytes(stretch.size())),
+                               std::make_unique<Encoder>(code_size)};
+            stretches[part].encoder->encode(stretch, stretches[part].codes);
         },
         [&](std::size_t part) {
-            stream.put(clear_code, width);
-            stream.append(stretches[part].codes, output);
-            width = stretches[part].final_width;
+            // A stretch whose table never filled is coded again by the stream's own encoder:
+            // its long strings make that quick, and a fresh table would cost more bytes than
+            // the stretch itself on a flat picture. Every other stretch opens with a clear code
+            // and is joined as it was made.
+            if (part == 0) {
+                stream.append(stretches[part].codes, output);
+                current = std::move(stretches[part].encoder);
+            } else if (stretches[part].encoder->clears() == 0) {
+                BitPacker codes(most_bytes(stretch_pixels));
+                current->encode(stretch_of(part), codes);
+                stream.append(codes, output);
+            } else {
+                current->finish(stream);
+                stream.put(clear_code, current->width());
+                stream.append(stretches[part].codes, output);
+                current = std::move(stretches[part].encoder);
+            }
             stretches[part] = {};
             stream.hand_over(output);
         });
-    if (count == 0) {
-        stream.put(clear_code, width);
-    }
-    stream.put(clear_code + 1, width);
+    current->finish(stream);
+    stream.put(clear_code + 1, current->width());
     stream.pad_last_byte();
     stream.hand_over(output);
 }

@@ -11,8 +11,10 @@ namespace imagelib {
 // `code_size` (2 to 8) is the minimum code size written before the stream; a pixel's bits above
 // it are ignored. The stream is handed to `output` in order, piece by piece.
 //
-// A large picture is compressed in stretches of a fixed number of pixels, each opened by a clear
-// code, on every core at once; the stream does not depend on the number of cores.
+// A large picture is compressed in stretches of a fixed number of pixels on every core at once.
+// A stretch whose string table fills up opens with a clear code of its own; any other carries on
+// the table of the stream before it, as a single encoder would. The stream does not depend on
+// the number of cores.
 void compress_lzw(std::span<const std::uint8_t> pixels, int code_size,
                   const std::function<void(std::span<const std::uint8_t>)>& output);
 
