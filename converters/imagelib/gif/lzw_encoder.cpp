@@ -3,6 +3,7 @@
 #include "imagelib/parallel_work.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -137,17 +138,37 @@ public:
         if (pixels.empty()) {
             return;
         }
+        std::size_t index = 0;
         if (!pending_) {
             string_ = pixels[0] & pixel_mask_;
+            run_colour_ = string_;
+            run_length_ = 1;
             pending_ = true;
-            pixels = pixels.subspan(1);
+            index = 1;
         }
         std::uint32_t string = string_;
-        for (const std::uint8_t byte : pixels) {
-            const std::uint32_t pixel = byte & pixel_mask_;
+        std::uint32_t run_colour = run_colour_;
+        std::size_t run_length = run_length_;
+        while (index < pixels.size()) {
+            const std::uint32_t pixel = pixels[index] & pixel_mask_;
+            if (pixel == run_colour && run_length != 0 && run_length <= runs_[pixel].size()) {
+                // The string is a run of one colour that the table knows longer: its code comes
+                // from the run's length, as far as the pixels go on in that colour.
+                const std::size_t limit =
+                    std::min(pixels.size(), index + runs_[pixel].size() + 1 - run_length);
+                const std::size_t start = index;
+                while (index < limit && (pixels[index] & pixel_mask_) == pixel) {
+                    ++index;
+                }
+                run_length += index - start;
+                string = runs_[pixel][run_length - 2];
+                continue;
+            }
+            ++index;
             const std::uint32_t key = string << 8 | pixel;
             if (const std::uint32_t code = table_.find(key); code != StringTable::not_found) {
                 string = code;
+                run_length = 0;
                 continue;
             }
             emit(string, codes);
@@ -156,11 +177,18 @@ public:
                 start_table();
                 ++clears_;
             } else {
+                if (pixel == run_colour && run_length != 0) {
+                    runs_[pixel].push_back(static_cast<std::uint16_t>(next_code_));
+                }
                 table_.add_last_missing(key, next_code_++);
             }
             string = pixel;
+            run_colour = pixel;
+            run_length = 1;
         }
         string_ = string;
+        run_colour_ = run_colour;
+        run_length_ = run_length;
     }
 
     // Writes the pending string's code: the pixels given so far are all coded.
@@ -179,6 +207,9 @@ public:
 private:
     void start_table() {
         table_.clear();
+        for (std::vector<std::uint16_t>& runs : runs_) {
+            runs.clear();
+        }
         width_ = code_size_ + 1;
         next_code_ = clear_code_ + 2;
     }
@@ -198,7 +229,14 @@ private:
     StringTable table_;
     int width_ = 0;
     std::uint32_t next_code_ = 0;
+    // The codes of the runs of each colour in the table, by length from 2 pixels on: a run is
+    // only ever added one pixel longer than the longest the table holds.
+    std::array<std::vector<std::uint16_t>, 256> runs_;
     std::uint32_t string_ = 0;
+    // When the pending string is a run of one colour, that colour and the run's length; the
+    // length is 0 otherwise.
+    std::uint32_t run_colour_ = 0;
+    std::size_t run_length_ = 0;
     bool pending_ = false;
     std::size_t clears_ = 0;
 };
