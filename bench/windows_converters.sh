@@ -7,8 +7,8 @@
 #   bench/windows_converters.sh [LINUX_BIN WINDOWS_BUILD]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-linux=${1:-$here/../build/default/bin}
-windows_build=${2:-$here/../build/windows}
+linux=$(realpath "${1:-$here/../build/default/bin}")
+windows_build=$(realpath "${2:-$here/../build/windows}")
 wine=("$here/../scripts/wine-run" "$windows_build/wineprefix")
 cd "$here/.."
 source bench/need.sh
