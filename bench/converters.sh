@@ -35,7 +35,7 @@ if [ "${1:-}" = --decoding-only ]; then
     decoding_only=true
     shift
 fi
-bin=${1:-$root/build/default/bin}
+bin=$(realpath -m "${1:-$root/build/default/bin}")
 if [ ! -x "$bin/Gif2Jpg.exe" ]; then
     cmake --preset default >/dev/null
     cmake --build --preset default --target gif2bmp simplgif gif2jpg jpg2gif gif2wpg
@@ -278,6 +278,11 @@ hyperfine --style none --warmup 1 --min-runs 5 --max-runs 10 --prepare "rm -f *.
     -n gm "gm mogrify -quality 75 -format jpg *.gif" \
     -n vips 'for f in *.gif; do vips copy "$f" "${f%.gif}.jpg[Q=75]"; done' >/dev/null
 read -r b_ours b_one b_im b_gm b_vips < <(medians ours one_core im gm vips)
+# Processor time (user and system, means) of ours and of GraphicsMagick's mogrify.
+read -r c_ours c_gm < <(python3 -c '
+import json, sys
+runs = {r["command"]: (r["user"] + r["system"]) * 1000 for r in json.load(open("times.json"))["results"]}
+print(" ".join("%.1f" % runs[name] for name in sys.argv[1:]))' ours gm)
 rm -f ./*.jpg
 b_peak=$(peak_mb bash -c "$bin/Gif2Jpg.exe -q75 '*.gif'")
 rm -f ./*.jpg
@@ -292,9 +297,11 @@ for name, t in (('ours, every core (%s)' % sys.argv[6], o), ('ours, one core (ta
                 ('libvips, vips copy once per file', v)):
     print('| %s | %.1f | %.2f |' % (name, t, o / t))
 print()
-print('Goals: ours / ImageMagick at most 0.45 (%.2f), ours / GraphicsMagick at most 0.45 (%.2f), ahead of libvips (%.2f), one core / every core at least 1.8 (%.2f). Peak memory of ours: %s MB.' % (
-    o / i, o / g, o / v, one / o, sys.argv[7]))" \
-    "$b_ours" "$b_one" "$b_im" "$b_gm" "$b_vips" "$(nproc) cores" "$b_peak" >"$batch"
+print('Processor time: ours %.1f ms, GraphicsMagick %.1f ms.' % (float(sys.argv[8]), float(sys.argv[9])))
+print()
+print('Goals: ours / ImageMagick at most 0.45 (%.2f), ours / GraphicsMagick at most 0.45 (%.2f) and at most 0.7 in processor time (%.2f), ahead of libvips (%.2f), one core / every core at least 1.8 (%.2f). Peak memory of ours: %s MB.' % (
+    o / i, o / g, float(sys.argv[8]) / float(sys.argv[9]), o / v, one / o, sys.argv[7]))" \
+    "$b_ours" "$b_one" "$b_im" "$b_gm" "$b_vips" "$(nproc) cores" "$b_peak" "$c_ours" "$c_gm" >"$batch"
 
 echo
 echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); machine: $(uname -m), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'); load average at the start $load_start, at the end $(cut -d' ' -f1-3 /proc/loadavg); $(gm version | head -1 | cut -d' ' -f1-2); $("$im_convert" -version | head -1 | cut -d' ' -f2-3); $(vips --version)"
