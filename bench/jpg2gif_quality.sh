@@ -10,19 +10,11 @@
 # Each JPG2GIF is a Jpg2Gif.exe (default: build/default/bin/Jpg2Gif.exe, built if missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
 
 source bench/need.sh
 need /usr/bin/convert imagemagick
 
-converters=("$@")
-if [ ${#converters[@]} -eq 0 ]; then
-    converters=("$root/build/default/bin/Jpg2Gif.exe")
-    if [ ! -x "${converters[0]}" ]; then
-        cmake --preset default >/dev/null
-        cmake --build --preset default --target jpg2gif
-    fi
-fi
+mapfile -t converters < <(jpg2gif_builds "$@")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,8 +2,11 @@
 #include "tool_run.h"
 
 #include <QTransform>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 
 namespace converters_test {
@@ -266,6 +269,94 @@ TEST(Jpg2Gif, FlatAreasStayFlat) {
             }
         }
     }
+}
+
+// Like a photograph: a sky of smooth gradients over foliage of grainy blotches, and a flower.
+QImage photo_like_picture() {
+    constexpr int width = 240;
+    constexpr int height = 180;
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> blotch(-40, 40);
+    std::uniform_int_distribution<int> grain(-12, 12);
+    std::vector<int> blotches((width / 6 + 1) * (height / 6 + 1));
+    for (int& value : blotches) {
+        value = blotch(random);
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double flower = std::hypot(x - 170, y - 125);
+            if (flower < 28) {
+                picture.setPixel(x, y, qRgb(235, 60 + static_cast<int>(flower * 5), 40));
+            } else if (y < 80) {
+                picture.setPixel(x, y, qRgb(70 + y, 120 + y * 4 / 5 + x / 20, 235 - y / 3));
+            } else {
+                const int shade =
+                    blotches[static_cast<std::size_t>(y / 6 * (width / 6 + 1) + x / 6)] +
+                    grain(random);
+                picture.setPixel(x, y,
+                                 qRgb(std::clamp(50 + shade / 2, 0, 255),
+                                      std::clamp(120 + shade, 0, 255),
+                                      std::clamp(40 + shade / 3, 0, 255)));
+            }
+        }
+    }
+    return picture;
+}
+
+// The palette is moved to the pixels that took it and the dithering keeps to where bands would
+// show, so that a photograph comes out close: 44.4 dB here, where the same diffusion everywhere
+// and libimagequant's palette as it came gave 43.4 dB.
+TEST(Jpg2Gif, APhotographComesOutClose) {
+    TemporaryFolder folder;
+    write_jpeg(photo_like_picture(), folder / "photo.jpg", JpegKind::baseline);
+    const QImage decoded = load(folder / "photo.jpg");
+    ASSERT_GT(colour_count(decoded), 256);
+    ASSERT_EQ(run(JPG2GIF, {"photo.jpg"}, folder.path()).status, 0);
+    EXPECT_GE(psnr(decoded, load(folder / "photo.gif")), 44.0);
+}
+
+// Over a smooth gradient of far more colours than the palette holds, dithering mixes the nearest
+// entries so that each small block keeps about its mean colour (1.5 levels off, as a root mean
+// square); bands of the nearest entry miss it by up to half the step between entries (3.2).
+TEST(Jpg2Gif, SmoothGradientsAreDitheredNotBanded) {
+    constexpr int side = 512;
+    constexpr int block = 8;
+    QImage gradient(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            gradient.setPixel(x, y, qRgb(x / 2, y / 2, 100));
+        }
+    }
+    TemporaryFolder folder;
+    write_jpeg(gradient, folder / "gradient.jpg", JpegKind::baseline);
+    const QImage decoded = load(folder / "gradient.jpg");
+    ASSERT_GT(colour_count(decoded), 256);
+    ASSERT_EQ(run(JPG2GIF, {"gradient.jpg"}, folder.path()).status, 0);
+    const QImage gif = load(folder / "gradient.gif");
+    ASSERT_EQ(gif.size(), decoded.size());
+    double squares = 0;
+    int count = 0;
+    for (int top = 0; top < side; top += block) {
+        for (int left = 0; left < side; left += block) {
+            std::array<int, 3> difference{};
+            for (int y = top; y < top + block; ++y) {
+                for (int x = left; x < left + block; ++x) {
+                    const std::array<int, 3> shown = channels(gif.pixel(x, y));
+                    const std::array<int, 3> wanted = channels(decoded.pixel(x, y));
+                    for (std::size_t channel = 0; channel < 3; ++channel) {
+                        difference[channel] += shown[channel] - wanted[channel];
+                    }
+                }
+            }
+            for (const int sum : difference) {
+                const double mean = static_cast<double>(sum) / (block * block);
+                squares += mean * mean;
+                ++count;
+            }
+        }
+    }
+    EXPECT_LE(std::sqrt(squares / count), 2.0);
 }
 
 } // namespace
