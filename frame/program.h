@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/background_work.h"
 #include "frame/qt_platform.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ std::unique_ptr<QApplication> openDisplay(int& argc, char** argv);
 
 // Starts a program: reads its command line, creates its main window, runs the Load step, shows
 // the window, opens the file given on the command line, and dispatches events until the window
-// is unloaded.
+// is unloaded; then gives the dialog's workers a moment to end.
 template <class MainWindow> int runProgram(const ProgramInfo& program, int argc, char** argv) {
     const CommandLine line = readCommandLine(program, argc, argv);
     if (line.exitStatus) {
@@ -66,7 +67,7 @@ template <class MainWindow> int runProgram(const ProgramInfo& program, int argc,
     if (line.file) {
         QTimer::singleShot(0, &window, [&window, &line] { window.openGivenFile(*line.file); });
     }
-    return QApplication::exec();
+    return settleBackgroundWork(QApplication::exec());
 }
 
 } // namespace frame

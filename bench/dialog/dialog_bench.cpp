@@ -10,6 +10,7 @@
 // whole, and once it has closed.
 //
 //   build/default/bin/dialog_bench [repetitions [names...]]
+#include "frame/background_work.h"
 #include "frame/dialog/file_dialog.h"
 #include "frame/dialog/folder_model.h"
 #include "frame/program.h"
@@ -196,5 +197,5 @@ int main(int argc, char** argv) {
                     first.memoryBefore, first.memoryOpen, first.memoryAfter);
         std::fflush(stdout);
     }
-    return 0;
+    return frame::settleBackgroundWork(0);
 }

@@ -1,5 +1,6 @@
 #include "frame/dialog/file_dialog.h"
 
+#include "frame/background_work.h"
 #include "frame/dialog/folder_model.h"
 #include "frame/dialog/mailbox.h"
 #include "frame/dialog/places.h"
@@ -40,7 +41,6 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace frame {
@@ -714,9 +714,9 @@ void FileDialog::completePath(const QString& text) {
         return;
     }
     completedFolder_ = typedFolder;
-    std::thread([dialog = this, mailbox = mailbox_, typedFolder,
-                 folder = QDir::cleanPath(absolute(typedFolder)),
-                 showHidden = files_->showsHidden()] {
+    startBackgroundWork([dialog = this, mailbox = mailbox_, typedFolder,
+                         folder = QDir::cleanPath(absolute(typedFolder)),
+                         showHidden = files_->showsHidden()] {
         QStringList offered;
         try {
             files::folderContents(
@@ -733,7 +733,7 @@ void FileDialog::completePath(const QString& text) {
         }
         offered.sort(Qt::CaseInsensitive);
         mailbox->post([dialog, typedFolder, offered] { dialog->offer(typedFolder, offered); });
-    }).detach();
+    });
 }
 
 void FileDialog::offer(const QString& typedFolder, const QStringList& offered) {

@@ -1,5 +1,6 @@
 #include "frame/dialog/folder_model.h"
 
+#include "frame/background_work.h"
 #include "frame/dialog/mailbox.h"
 #include "frame/failure.h"
 #include "frame/files/native_name.h"
@@ -17,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 
 namespace frame {
 
@@ -109,8 +109,8 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
     auto reading = std::make_shared<Reading>();
     reading->column = sortColumn_;
     reading->direction = sortOrder_;
-    std::thread([model = this, reader = reader_, mailbox = mailbox_, nativeFolder,
-                 matching = std::move(matching), showHidden = showHidden_, reading] {
+    startBackgroundWork([model = this, reader = reader_, mailbox = mailbox_, nativeFolder,
+                         matching = std::move(matching), showHidden = showHidden_, reading] {
         const auto wake = [&mailbox, &reading, model] {
             mailbox->post([model, reading] { model->collect(reading.get()); });
         };
@@ -186,7 +186,7 @@ void FolderModel::load(const QString& nativeFolder, const QStringList& patterns)
             reading->done = true;
         }
         wake();
-    }).detach();
+    });
 
     beginResetModel();
     rows_.clear();
@@ -259,16 +259,16 @@ void FolderModel::collect(const Reading* reading) {
 // Puts the rows in the order asked for on a worker; the window goes on meanwhile.
 void FolderModel::orderAway() {
     const unsigned generation = ++sortGeneration_;
-    std::thread([model = this, mailbox = mailbox_, keep = reading_, rows = rows_,
-                 column = sortColumn_, direction = sortOrder_, generation,
-                 base = replaced_]() mutable {
+    startBackgroundWork([model = this, mailbox = mailbox_, keep = reading_, rows = rows_,
+                         column = sortColumn_, direction = sortOrder_, generation,
+                         base = replaced_]() mutable {
         FolderModel::order(rows, column, direction);
         mailbox->post([model, generation, base, rows = std::move(rows)] {
             if (generation == model->sortGeneration_ && base == model->replaced_) {
                 model->ordered(rows);
             }
         });
-    }).detach();
+    });
 }
 
 // The rows in order replace them; rows read while the order was computed follow, as they came.

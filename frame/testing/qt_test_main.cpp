@@ -1,3 +1,4 @@
+#include "frame/background_work.h"
 #include "frame/program.h"
 
 #include <QApplication>
@@ -9,5 +10,5 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     frame::setUpApplication(app);
-    return RUN_ALL_TESTS();
+    return frame::settleBackgroundWork(RUN_ALL_TESTS());
 }
