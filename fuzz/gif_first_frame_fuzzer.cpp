@@ -12,10 +12,38 @@
 #include "imagelib/writers/bmp_writer.h"
 #include "imagelib/writers/wpg_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+// The largest picture that the file's header announces: its logical screen, or its first frame,
+// which the reader decodes whole into a buffer of its own when it is larger than the screen. 0
+// for what the header does not say.
+long long announced_pixels(const std::uint8_t* data, std::size_t size) {
+    const auto word = [data](std::size_t at) { return data[at] | data[at + 1] << 8; };
+    if (size < 13) {
+        return 0;
+    }
+    const long long screen = static_cast<long long>(word(6)) * word(8);
+    std::size_t at = 13;
+    if ((data[10] & 0x80) != 0) {
+        at += 3u << ((data[10] & 7) + 1); // the global colour table
+    }
+    // Extensions come before the frame, each a label and sub-blocks ended by an empty one.
+    while (at + 1 < size && data[at] == 0x21) {
+        at += 2;
+        while (at < size && data[at] != 0) {
+            at += data[at] + 1u;
+        }
+        ++at;
+    }
+    if (at + 9 > size || data[at] != 0x2C) {
+        return screen;
+    }
+    return std::max(screen, static_cast<long long>(word(at + 5)) * word(at + 7));
+}
 
 void expect_same_colours(const imagelib::IndexedPicture& written,
                          const imagelib::IndexedPicture& read) {
@@ -36,10 +64,7 @@ void expect_same_colours(const imagelib::IndexedPicture& written,
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // The logical screen, which the reader allocates whole, is given by bytes 6 to 9.
-    if (size >= 10 && fuzz::skipped_for_size([data] {
-            return static_cast<long long>(data[6] | data[7] << 8) * (data[8] | data[9] << 8);
-        })) {
+    if (fuzz::skipped_for_size([=] { return announced_pixels(data, size); })) {
         return 0;
     }
     // Our frame decoder gives giflib's pixels, or both refuse.
