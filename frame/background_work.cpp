@@ -13,7 +13,7 @@ namespace frame {
 namespace {
 
 // Stopped work ends within milliseconds; work still running after this is held.
-constexpr std::chrono::milliseconds patience{1000};
+constexpr std::chrono::milliseconds patience{500};
 
 struct Worker {
     std::thread thread;

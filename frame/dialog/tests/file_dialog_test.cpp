@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -741,27 +742,53 @@ private:
 // entries read so far and says it is still reading; Escape closes it and the program goes on,
 // all while the entry still blocks.
 TEST(FileDialog, AnEntryThatBlocksNeverHoldsTheWindow) {
-    Sandbox sandbox;
-    BlockingFolder folder;
-    if (!folder.mounted()) {
-        GTEST_SKIP() << folder.why();
+    // Each answer comes within this many milliseconds while the entry still blocks; a window
+    // that waited for it would take the file system's 60 seconds.
+    constexpr qint64 answer = 200;
+    const std::function<void(FileDialog&)> closings[] = {
+        [](FileDialog& dialog) {
+            QTest::keyClick(dialog.findChild<QTreeView*>("treeView"), Qt::Key_Escape);
+        },
+        [](FileDialog& dialog) {
+            dialog.findChild<QDialogButtonBox*>("buttonBox")
+                ->button(QDialogButtonBox::Cancel)
+                ->click();
+        },
+    };
+    for (const auto& close : closings) {
+        Sandbox sandbox;
+        BlockingFolder folder;
+        if (!folder.mounted()) {
+            GTEST_SKIP() << folder.why();
+        }
+        QElapsedTimer clock;
+        qint64 shown = -1;
+        qint64 closed = -1;
+        whenOpen([&](FileDialog& dialog) {
+            shown = clock.elapsed();
+            ASSERT_TRUE(folder.waitBlocked());
+            auto* list = dialog.findChild<QTreeView*>("treeView");
+            EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 2; }));
+            EXPECT_EQ(list->currentIndex().data().toString(), "a.gif");
+            EXPECT_TRUE(dialog.findChild<QLabel*>("readingStatus")->text().startsWith("Lecture"));
+            // The window answers: a folder change, then the closing.
+            clock.restart();
+            dialog.findChild<QToolButton*>("toParentButton")->click();
+            EXPECT_EQ(dialog.directory(), QFileInfo(folder.path()).path());
+            EXPECT_LT(clock.elapsed(), answer);
+            clock.restart();
+            close(dialog);
+        });
+        frame::QtPlatform platform;
+        clock.start();
+        EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif",
+                                      frame::paths::toWindows(folder.path() + "/a.gif")),
+                  std::nullopt);
+        closed = clock.elapsed();
+        EXPECT_LT(shown, answer);
+        EXPECT_LT(closed, answer);
+        EXPECT_FALSE(folder.answered());
     }
-    whenOpen([&folder](FileDialog& dialog) {
-        ASSERT_TRUE(folder.waitBlocked());
-        auto* list = dialog.findChild<QTreeView*>("treeView");
-        EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount() == 2; }));
-        EXPECT_EQ(list->currentIndex().data().toString(), "a.gif");
-        EXPECT_TRUE(dialog.findChild<QLabel*>("readingStatus")->text().startsWith("Lecture"));
-        // The window answers: a folder change, then Escape.
-        dialog.findChild<QToolButton*>("toParentButton")->click();
-        EXPECT_EQ(dialog.directory(), QFileInfo(folder.path()).path());
-        QTest::keyClick(list, Qt::Key_Escape);
-    });
-    frame::QtPlatform platform;
-    EXPECT_EQ(platform.chooseFile(nullptr, "Fichiers Gif|*.gif",
-                                  frame::paths::toWindows(folder.path() + "/a.gif")),
-              std::nullopt);
-    EXPECT_FALSE(folder.answered());
 }
 
 // Headers clicked while the folder is read order the rows so far, and the whole folder once
