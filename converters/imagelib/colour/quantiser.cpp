@@ -6,6 +6,8 @@
 #include "imagelib/failure.h"
 #include "oslib/memory.h"
 
+#include <algorithm>
+#include <cmath>
 #include <libimagequant.h>
 #include <memory>
 #include <vector>
@@ -45,6 +47,28 @@ void check(liq_error error) {
     }
 }
 
+// Gives the histogram's cells to libimagequant. At the first call that adds colours it sizes its
+// colour table for a picture of (entries in that call)² pixels: for the 30,000 cells of a photo,
+// 1.2 GB of address space, committed memory on Windows, and past 46,340 cells the product
+// overflows. A first call with a share of the cells sizes the table for about as many colours as
+// the histogram holds, in the number of buckets that libimagequant takes from 200,000 colours on
+// (as it did for any histogram of more than 1,096 cells), so that the palette stays the same.
+void add_colours(liq_histogram* histogram, liq_attr* attributes,
+                 const std::vector<liq_histogram_entry>& entries) {
+    const auto add = [&](std::size_t start, std::size_t count) {
+        check(liq_histogram_add_colors(histogram, attributes, entries.data() + start,
+                                       static_cast<int>(count), 0));
+    };
+    constexpr std::size_t most_buckets = 1096; // the table is sized for 1096² / 6 > 200,000
+    const auto sizing =
+        static_cast<std::size_t>(std::ceil(std::sqrt(6.0 * static_cast<double>(entries.size()))));
+    const std::size_t first = std::min(entries.size(), std::max(most_buckets, sizing));
+    add(0, first);
+    if (first < entries.size()) {
+        add(first, entries.size() - first);
+    }
+}
+
 } // namespace
 
 IndexedPicture quantise(RgbPicture&& picture) {
@@ -64,11 +88,7 @@ IndexedPicture quantise(RgbPicture&& picture) {
     if (!histogram) {
         throw Failure("mémoire insuffisante");
     }
-    {
-        const std::vector<liq_histogram_entry> entries = colour_histogram(picture);
-        check(liq_histogram_add_colors(histogram.get(), attributes.get(), entries.data(),
-                                       static_cast<int>(entries.size()), 0));
-    }
+    add_colours(histogram.get(), attributes.get(), colour_histogram(picture));
     liq_result* raw_result = nullptr;
     check(liq_histogram_quantize(histogram.get(), attributes.get(), &raw_result));
     std::unique_ptr<liq_result, ResultDeleter> result(raw_result);
