@@ -37,6 +37,10 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
+# MinGW's errno.h has no ESTALE, the number of a file that is no longer the one a program made:
+# one beyond all of its own.
+add_compile_definitions(ESTALE=1000)
+
 # Debian's hardening where the format has it: the stack protector (its runtime, libssp, linked
 # in) and checked libc calls.
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security

@@ -114,3 +114,18 @@ int last_errno() {
 }
 
 } // namespace oslib::windows
+
+namespace oslib::windows {
+
+bool is_regular_file(void* handle, std::uint64_t& size) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(handle, &information) == 0 ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
+    return true;
+}
+
+} // namespace oslib::windows
