@@ -11,9 +11,12 @@ namespace oslib {
 
 RegularFile open_regular_file(const char* path, OpenFor purpose, AtLink at_link) {
     RegularFile file;
-    const DWORD access = purpose == OpenFor::reading               ? GENERIC_READ
-                         : purpose == OpenFor::reading_or_creating ? GENERIC_READ | GENERIC_WRITE
-                                                                   : FILE_APPEND_DATA;
+    // A file appended to is written at its end by the descriptor's append mode, with the right
+    // to write anywhere, so that its owner can cut off a line written in part.
+    const DWORD access = purpose == OpenFor::reading ? GENERIC_READ
+                         : purpose == OpenFor::reading_or_creating
+                             ? GENERIC_READ | GENERIC_WRITE
+                             : GENERIC_WRITE | FILE_READ_ATTRIBUTES;
     const DWORD disposition = purpose == OpenFor::reading ? OPEN_EXISTING : OPEN_ALWAYS;
     // A folder opens too (backup semantics), to be told apart and refused as not regular; so do
     // a device or a pipe, which opening never waits on. A link refused is opened as itself.

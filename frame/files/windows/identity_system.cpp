@@ -1,4 +1,5 @@
 #include "frame/files/identity_system.h"
+
 #include "oslib/windows/wide_names.h"
 
 #include <cerrno>
