@@ -1,6 +1,7 @@
 #include "frame/files/folder_listing.h"
 #include "frame/files/listing_system.h"
 #include "frame/files/native_name.h"
+#include "oslib/windows/folder_entries.h"
 #include "oslib/windows/wide_names.h"
 
 #include <sys/stat.h>
@@ -66,34 +67,21 @@ FolderEntry entryOf(const std::wstring& folder, const WIN32_FIND_DATAW& found) {
 
 void folderContents(const QString& nativeFolder, std::size_t batchSize,
                     const std::function<bool(std::vector<FolderEntry>&&)>& take) {
-    std::wstring folder = oslib::windows::wide_path(paths::encodeName(nativeFolder).toStdString());
-    if (!folder.empty() && folder.back() != L'\\') {
-        folder += L'\\';
-    }
-    WIN32_FIND_DATAW found{};
-    const HANDLE search =
-        FindFirstFileExW((folder + L'*').c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) {
-        cannotRead(oslib::windows::last_errno(), paths::readableName(nativeFolder));
+    oslib::windows::FolderEntries entries(paths::encodeName(nativeFolder).toStdString());
+    if (entries.error() != 0) {
+        cannotRead(entries.error(), paths::readableName(nativeFolder));
     }
     std::vector<FolderEntry> batch;
     bool taking = true;
-    do {
-        const std::wstring_view name = found.cFileName;
-        if (name == L"." || name == L"..") {
-            continue;
-        }
-        batch.push_back(entryOf(folder, found));
+    while (const WIN32_FIND_DATAW* found = taking ? entries.next() : nullptr) {
+        batch.push_back(entryOf(entries.prefix(), *found));
         if (batch.size() >= batchSize) {
             taking = take(std::move(batch));
             batch.clear();
         }
-    } while (taking && FindNextFileW(search, &found) != 0);
-    const DWORD ended = taking ? GetLastError() : ERROR_NO_MORE_FILES;
-    FindClose(search);
-    if (ended != ERROR_NO_MORE_FILES) {
-        cannotRead(oslib::windows::errno_of(ended), paths::readableName(nativeFolder));
+    }
+    if (entries.error() != 0) {
+        cannotRead(entries.error(), paths::readableName(nativeFolder));
     }
     if (taking && !batch.empty()) {
         take(std::move(batch));
