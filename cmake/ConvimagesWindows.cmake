@@ -1,38 +1,76 @@
 # The Windows build (the "windows" preset, cmake/mingw-w64.cmake): the libraries that
-# scripts/windows-libraries builds from Debian's sources, static linking, and Wine to run what is
-# built, in a prefix of its own inside the build tree.
-execute_process(
-  COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-libraries
-  OUTPUT_VARIABLE libraries_output
-  RESULT_VARIABLE libraries_status)
-if(NOT libraries_status EQUAL 0)
-  message(FATAL_ERROR "scripts/windows-libraries failed")
-endif()
-string(STRIP "${libraries_output}" libraries_output)
-string(REGEX REPLACE ".*\n" "" CONVIMAGES_WINDOWS_LIBRARIES "${libraries_output}")
-# Libraries of another key (other sources, compiler or script) are found again: whatever an
-# earlier configure found in the old folder is dropped from the cache.
-if(DEFINED CACHE{CONVIMAGES_WINDOWS_LIBRARIES_USED}
-   AND NOT CONVIMAGES_WINDOWS_LIBRARIES_USED STREQUAL CONVIMAGES_WINDOWS_LIBRARIES)
-  get_cmake_property(cached CACHE_VARIABLES)
-  foreach(variable IN LISTS cached)
-    string(FIND "${${variable}}" "${CONVIMAGES_WINDOWS_LIBRARIES_USED}" found)
-    if(NOT found EQUAL -1 OR variable MATCHES "^__pkg_config_checked_")
-      unset(${variable} CACHE)
-    endif()
-  endforeach()
-endif()
-set(CONVIMAGES_WINDOWS_LIBRARIES_USED ${CONVIMAGES_WINDOWS_LIBRARIES} CACHE INTERNAL "")
-list(PREPEND CMAKE_FIND_ROOT_PATH ${CONVIMAGES_WINDOWS_LIBRARIES})
+# scripts/windows-libraries builds and Qt that scripts/windows-qt builds from Debian's sources,
+# and Wine to run what is built, in a prefix of its own inside the build tree.
+
+# Runs one of the scripts that build a prefix (it builds only when its cache lacks one) and sets
+# variable to the prefix it prints last. Whatever an earlier configure found in another folder
+# of that script (other sources, compiler or script) is dropped from the cache and found again.
+function(convimages_windows_prefix script variable)
+  execute_process(
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/${script}
+    OUTPUT_VARIABLE output
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "scripts/${script} failed")
+  endif()
+  string(STRIP "${output}" output)
+  string(REGEX REPLACE ".*\n" "" prefix "${output}")
+  if(DEFINED CACHE{${variable}_USED} AND NOT ${variable}_USED STREQUAL prefix)
+    get_cmake_property(cached CACHE_VARIABLES)
+    foreach(cached_variable IN LISTS cached)
+      string(FIND "${${cached_variable}}" "${${variable}_USED}" found)
+      if(NOT found EQUAL -1 OR cached_variable MATCHES "^__pkg_config_checked_")
+        unset(${cached_variable} CACHE)
+      endif()
+    endforeach()
+  endif()
+  set(${variable}_USED ${prefix} CACHE INTERNAL "")
+  set(${variable} ${prefix} PARENT_SCOPE)
+endfunction()
+
+convimages_windows_prefix(windows-libraries CONVIMAGES_WINDOWS_LIBRARIES)
+convimages_windows_prefix(windows-qt CONVIMAGES_WINDOWS_QT)
+list(PREPEND CMAKE_FIND_ROOT_PATH ${CONVIMAGES_WINDOWS_LIBRARIES} ${CONVIMAGES_WINDOWS_QT})
 set(ENV{PKG_CONFIG_LIBDIR} ${CONVIMAGES_WINDOWS_LIBRARIES}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+# Qt's tools (moc, rcc, uic) are this machine's, of the same version as the Windows Qt.
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+
+# MinGW's errno.h has no ESTALE, the number of a file that is no longer the one a program made:
+# one beyond all of its own.
+add_compile_definitions(ESTALE=1000)
 
 # Debian's hardening where the format has it: the stack protector (its runtime, libssp, linked
-# in) and checked libc calls. The runtime is linked statically, so that each converter is one file.
+# in) and checked libc calls.
 add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
                     "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-add_link_options(-static -static-libgcc -static-libstdc++)
-set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -lssp")
+set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -l:libssp.a")
+# The runtime is linked statically, so that each converter is one file; a program linked with
+# Qt (a target whose libraries say CONVIMAGES_QT_RUNTIME, as the frame does) shares Qt's runtime
+# DLLs instead, one copy of the C++ library for both.
+add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:CONVIMAGES_QT_RUNTIME>>>:-static;-static-libgcc;-static-libstdc++>")
+
+# Qt's DLLs, the compiler's runtime DLLs and the plugins the programs load, beside the programs
+# and the tests in the build's bin folder, as they will lie beside them once installed.
+file(GLOB qt_dlls ${CONVIMAGES_WINDOWS_QT}/bin/*.dll)
+set(qt_copies)
+foreach(plugin platforms/qwindows platforms/qoffscreen platforms/qminimal styles/qwindowsvistastyle)
+  get_filename_component(plugin_folder ${plugin} DIRECTORY)
+  set(copy ${CMAKE_BINARY_DIR}/bin/${plugin}.dll)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll ${copy}
+    DEPENDS ${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll VERBATIM)
+  list(APPEND qt_copies ${copy})
+endforeach()
+foreach(dll IN LISTS qt_dlls)
+  get_filename_component(name ${dll} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${dll} ${CMAKE_BINARY_DIR}/bin/${name}
+    DEPENDS ${dll} VERBATIM)
+  list(APPEND qt_copies ${CMAKE_BINARY_DIR}/bin/${name})
+endforeach()
+add_custom_target(windows_qt_runtime ALL DEPENDS ${qt_copies})
 
 # Wine runs the tests (and gtest_discover_tests, at build time) in a prefix of this build tree,
 # never the user's ~/.wine; scripts/wine-run makes it on first use and keeps one wineserver.

@@ -1,25 +1,22 @@
 #include "frame/program.h"
 
 #include "frame/display_failure.h"
-#include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/launch/launch.h"
 #include "frame/window/compositor_states.h"
 #include "frame/window/flat_style.h"
+#include "frame/window/fonts.h"
 #include "frame/x_server.h"
 #include "oslib/started_name.h"
 
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #ifndef CONVIMAGES_VERSION
@@ -115,11 +112,7 @@ CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
                                                   std::to_string(files.size()));
     } else if (files.size() == 1) {
         // Relative to the folder the program was started in, by its bytes.
-        std::error_code error;
-        const std::filesystem::path path =
-            files.front().front() == '/' ? std::filesystem::path(files.front())
-                                         : std::filesystem::current_path(error) / files.front();
-        line.file = paths::decodeName(QByteArrayView(path.lexically_normal().native()));
+        line.file = paths::absoluteNative(files.front());
     }
     std::fflush(stdout);
     return line;
@@ -163,15 +156,7 @@ void setUpApplication(QApplication& app) {
     // Fusion paints boxes in the colours the programs give them, and buttons flat in theirs.
     QApplication::setStyle(new FlatStyle);
 
-    // The programs name Windows fonts. Liberation Sans and Liberation Serif (fonts-liberation,
-    // installed by the scripts) are the narrowest faces at hand whose texts fit every box as the
-    // windows lay them out; DejaVu, a third wider, clips them and is only the last resort.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                                QStringLiteral("Noto Sans"), QStringLiteral("Sans Serif")});
-    QFont::insertSubstitutions(QStringLiteral("MS Serif"),
-                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
-                                QStringLiteral("Noto Serif"), QStringLiteral("Serif")});
+    provideWindowsFonts();
 
     // Qt's own dialogs speak French, like the programs.
     const QLocale french(QLocale::French, QLocale::France);

@@ -1,5 +1,6 @@
 #include "frame/dialog/common_dialog.h"
 
+#include "frame/dialog/dialog_system.h"
 #include "frame/failure.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
@@ -7,8 +8,6 @@
 #include "frame/text.h"
 
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace frame {
 
@@ -28,8 +27,8 @@ bool CommonDialog::showOpen() {
     const qsizetype separator = lastSeparator(fileName_, fileName_.size());
     const QString folder = separator <= 1 ? QStringLiteral("\\") : fileName_.left(separator - 1);
     const QByteArray native = paths::nativeName(folder);
-    if (::chdir(native.constData()) != 0) {
-        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir le dossier"), folder);
+    if (const int number = dialog_system::enterFolder(native)) {
+        throw Failure::fromErrno(number, QStringLiteral("Impossible d'ouvrir le dossier"), folder);
     }
     return true;
 }
@@ -37,13 +36,13 @@ bool CommonDialog::showOpen() {
 void CommonDialog::giveFile(const QString& nativePath) {
     given_.clear();
     const QString shown = paths::readableName(nativePath);
-    struct stat status {};
-    if (::stat(paths::encodeName(nativePath).constData(), &status) != 0) {
-        throw Failure::fromErrno(errno, QStringLiteral("Impossible d'ouvrir"), shown);
+    bool regular = false;
+    if (const int number = dialog_system::isRegularFile(paths::encodeName(nativePath), regular)) {
+        throw Failure::fromErrno(number, QStringLiteral("Impossible d'ouvrir"), shown);
     }
     // The dialog chooses files only: a folder, a pipe or a device is no picture to convert, and
     // a pipe would keep a converter waiting.
-    if (!S_ISREG(status.st_mode)) {
+    if (!regular) {
         throw Failure(EINVAL,
                       QStringLiteral("« %1 » n'est pas un fichier ordinaire : seul un fichier "
                                      "peut être ouvert.")

@@ -50,7 +50,7 @@ public:
 
 private:
     QString folder_;
-    int descriptor_ = -1;
+    int descriptor_ = -1; // the folder, held open (POSIX)
 };
 
 } // namespace frame::files

@@ -1,61 +1,19 @@
 #include "frame/files/folder_listing.h"
 
 #include "frame/failure.h"
+#include "frame/files/listing_system.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
-#include "oslib/folder_reader.h"
+#include "oslib/matching_files.h"
 
 #include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace frame::files {
 
-namespace {
-
-[[noreturn]] void cannotRead(int error, const QString& shownFolder) {
+void cannotRead(int error, const QString& shownFolder) {
     throw Failure::fromErrno(error, QStringLiteral("Impossible de lire le dossier"), shownFolder);
-}
-
-} // namespace
-
-void folderContents(const QString& nativeFolder, std::size_t batchSize,
-                    const std::function<bool(std::vector<FolderEntry>&&)>& take) {
-    oslib::FolderReader reader(paths::encodeName(nativeFolder).toStdString(),
-                               oslib::HiddenNames::included);
-    if (reader.error() != 0) {
-        cannotRead(reader.error(), paths::readableName(nativeFolder));
-    }
-    std::vector<FolderEntry> batch;
-    bool taking = true;
-    while (const dirent* entry = taking ? reader.next() : nullptr) {
-        struct stat info {};
-        if (::fstatat(reader.descriptor(), entry->d_name, &info, 0) != 0 &&
-            ::fstatat(reader.descriptor(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue; // gone since the folder was read
-        }
-        batch.push_back({
-            .name = paths::decodeName(entry->d_name),
-            .folder = S_ISDIR(info.st_mode),
-            .type = static_cast<mode_t>(info.st_mode & S_IFMT),
-            .size = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0,
-            .modified = QDateTime::fromMSecsSinceEpoch(
-                static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000),
-        });
-        if (batch.size() >= batchSize) {
-            taking = take(std::move(batch));
-            batch.clear();
-        }
-    }
-    if (reader.error() != 0) {
-        cannotRead(reader.error(), paths::readableName(nativeFolder));
-    }
-    if (taking && !batch.empty()) {
-        take(std::move(batch));
-    }
 }
 
 QString FolderListing::first(const QString& pattern) {

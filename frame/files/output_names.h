@@ -41,7 +41,8 @@ private:
 
     QString folder_;
     std::optional<QByteArray> nativeFolder_;
-    // The names the folder held at its reading, case-folded, and their spellings.
+    // The names the folder held at its reading, case-folded, and their spellings (on POSIX: a
+    // Windows file system finds other letter cases itself).
     std::optional<std::unordered_multimap<std::u32string, std::string>> present_;
     // The names this run gave, case-folded, with the spelling given.
     std::unordered_map<std::u32string, QString> given_;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <string>
 
 // The programs speak of paths in the Windows form: backslash separators, drive letters where
 // the text says so. This is the one place where those texts become the machine's paths and back.
@@ -12,7 +13,9 @@
 //   \home\anne\chat.gif      <->  /home/anne/chat.gif
 //   c:\windows\temp\GifBmp    ->  <data home>/convimages/drive_c/windows/temp/GifBmp
 //
-// <data home> is $XDG_DATA_HOME, or $HOME/.local/share when it is unset.
+// <data home> is $XDG_DATA_HOME, or $HOME/.local/share when it is unset. On Windows the
+// Windows form is the native one: the mapping is the identity, the drives are the system's and
+// the file system finds names without regard to case itself.
 namespace frame::paths {
 
 // Why no data home can be had (neither XDG_DATA_HOME nor HOME gives an absolute path), in one
@@ -57,6 +60,13 @@ class UnwritableName : public Failure {
 public:
     explicit UnwritableName(const QStringList& nativePaths);
 };
+
+// The absolute native path of a name the system gave (a command line's argument, its bytes or on
+// Windows UTF-8), made so from the current folder; "." and ".." are resolved by name.
+QString absoluteNative(const std::string& name);
+
+// Whether a text begins with a drive letter (a-z, either case) and a colon.
+bool hasDrive(const QString& text);
 
 // Whether an argument is a path in the Windows form (rooted or with a drive letter).
 bool isWindowsPath(const QString& text);

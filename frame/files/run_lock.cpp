@@ -1,14 +1,12 @@
 #include "frame/files/run_lock.h"
 
 #include "frame/failure.h"
+#include "frame/files/lock_system.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
-#include "oslib/regular_file.h"
 
 #include <cerrno>
 #include <chrono>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,12 +16,7 @@ namespace {
 
 // What the file at the lock's name is instead of a plain file, what the lock is for, and what to
 // do: the lock is never made over something else.
-Failure notAPlainFile(const QString& path, const QByteArray& native, const struct stat& info) {
-    const QString kind = S_ISLNK(info.st_mode)    ? QStringLiteral("un lien symbolique")
-                         : S_ISFIFO(info.st_mode) ? QStringLiteral("un tube nommé")
-                         : S_ISDIR(info.st_mode)  ? QStringLiteral("un dossier")
-                         : S_ISSOCK(info.st_mode) ? QStringLiteral("une prise (socket)")
-                                                  : QStringLiteral("un périphérique");
+Failure notAPlainFile(const QString& path, const QByteArray& native, const QString& kind) {
     return Failure(EINVAL,
                    QStringLiteral("« %1 » (« %2 ») est le verrou qui empêche deux exemplaires "
                                   "de ce programme de travailler à la fois ; ce doit être un "
@@ -36,26 +29,18 @@ Failure notAPlainFile(const QString& path, const QByteArray& native, const struc
 
 RunLock::RunLock(const QString& path, const QString& busyMessage) {
     const QByteArray native = paths::nativeName(path);
-    // Never waiting on a FIFO planted under the name, nor following a link.
-    const oslib::RegularFile file = oslib::open_regular_file(
-        native.constData(), oslib::OpenFor::reading_or_creating, oslib::AtLink::refuse);
-    if (file.error == oslib::not_regular) {
-        throw notAPlainFile(path, native, file.status);
+    QString otherKind;
+    const int opened = files::system::openLockFile(native, file_, otherKind);
+    if (!otherKind.isEmpty()) {
+        throw notAPlainFile(path, native, otherKind);
     }
-    if (file.error != 0) {
-        struct stat info {};
-        if ((file.error == ELOOP || file.error == EISDIR) &&
-            ::lstat(native.constData(), &info) == 0) {
-            throw notAPlainFile(path, native, info);
-        }
-        throw Failure::fromErrno(file.error, QStringLiteral("Impossible d'ouvrir"), path);
+    if (opened != 0) {
+        throw Failure::fromErrno(opened, QStringLiteral("Impossible d'ouvrir"), path);
     }
-    file_ = file.descriptor;
     // The lock of a run that has just ended can stay taken for a moment on a busy machine: ask
     // again for half a second before saying that another run holds it.
     int tries = 25;
-    while (::flock(file_, LOCK_EX | LOCK_NB) != 0) {
-        const int number = errno;
+    while (const int number = files::system::tryLock(file_)) {
         if (number == EWOULDBLOCK && --tries > 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;

@@ -31,8 +31,9 @@ bool copyContents(int source, int destination) {
         }
         ssize_t written = 0;
         while (written < got) {
+            // At most the buffer's size, which every system's write takes (Windows' as unsigned).
             const ssize_t put =
-                ::write(destination, buffer.data() + written, static_cast<size_t>(got - written));
+                ::write(destination, buffer.data() + written, static_cast<unsigned>(got - written));
             if (put < 0) {
                 if (errno == EINTR) {
                     continue;

@@ -1,13 +1,13 @@
 #include "frame/files/text_file.h"
 
 #include "frame/failure.h"
-#include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/files/staged_file.h"
+#include "frame/files/text_system.h"
 #include "oslib/regular_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -44,15 +44,17 @@ void TextFile::discard() {
 // A line goes to the end of the file in one write. When the disk fills part-way, what was
 // written of it is cut off again: the file ends with whole lines.
 void TextFile::appendLine(const QByteArray& bytes) {
-    struct stat before {};
-    if (::fstat(appended_, &before) != 0) {
-        throw writeFailure(errno, path_);
+    std::int64_t before = 0;
+    if (const int number = system::lengthOf(appended_, before)) {
+        throw writeFailure(number, path_);
     }
     errno = 0;
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t more = ::write(appended_, bytes.constData() + written,
-                                     static_cast<size_t>(bytes.size() - written));
+        // At most a gigabyte at a time, which every system's write takes (Windows' as unsigned).
+        const auto chunk =
+            static_cast<unsigned>(std::min<qsizetype>(bytes.size() - written, 1 << 30));
+        const ssize_t more = ::write(appended_, bytes.constData() + written, chunk);
         if (more < 0 && errno == EINTR) {
             continue;
         }
@@ -65,8 +67,8 @@ void TextFile::appendLine(const QByteArray& bytes) {
         return;
     }
     const int number = errno != 0 ? errno : ENOSPC;
-    if (written > 0 && ::ftruncate(appended_, before.st_size) != 0) {
-        throw Failure::fromErrno(errno,
+    if (const int cut = written > 0 ? system::cutBack(appended_, before) : 0) {
+        throw Failure::fromErrno(cut,
                                  QStringLiteral("Impossible de retirer la ligne à moitié "
                                                 "écrite de"),
                                  path_);
@@ -78,10 +80,8 @@ void TextFile::openForWriting(const QString& path) {
     discard();
     const QByteArray target = paths::nativeNameNew(path);
     // A plain file or a link of that name is replaced; a folder, a device or a pipe is not.
-    struct stat info {};
-    if (::lstat(target.constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
-        !S_ISLNK(info.st_mode)) {
-        throw writeFailure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
+    if (const int number = system::replaceable(target)) {
+        throw writeFailure(number, path);
     }
     staged_ = std::make_unique<StagedFile>(target, path);
     file_ = staged_->stream();
@@ -97,7 +97,9 @@ void TextFile::openForAppending(const QString& path) {
     if (list.error == ELOOP) {
         throw linkRefused(path);
     }
-    const bool manyNames = list.error == 0 && list.status.st_nlink > 1;
+    int names = 1;
+    const bool manyNames =
+        list.error == 0 && system::nameCount(list.descriptor, names) == 0 && names > 1;
     if (manyNames) {
         ::close(list.descriptor);
     }
@@ -117,7 +119,7 @@ void TextFile::openForAppending(const QString& path) {
 // Lines are buffered: a long list goes out in a few writes. An error shows at the latest when
 // the file is closed.
 void TextFile::writeLine(const QString& line) {
-    QByteArray bytes = paths::encodeName(line);
+    QByteArray bytes = system::codePageBytes(line);
     bytes += "\r\n";
     if (appended_ >= 0) {
         appendLine(bytes);

@@ -2,6 +2,7 @@
 
 #include "frame/failure.h"
 #include "frame/files/paths.h"
+#include "oslib/regular_file.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <cerrno>
-#include <fcntl.h>
 
 namespace frame {
 
@@ -113,13 +113,16 @@ namespace {
 
 // Reads a picture file; throws Failure when it is missing or not a picture.
 QPixmap readPicture(const QString& path) {
-    // Opened by its own bytes: a name that is not valid UTF-8 is read all the same.
-    const int descriptor = ::open(paths::nativeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        throw Failure::fromErrno(errno, QStringLiteral("Impossible de charger l'image"), path);
+    // Opened by its own bytes: a name that is not valid UTF-8 is read all the same. A FIFO or a
+    // device of that name is refused at once, never waited on.
+    const oslib::RegularFile opened = oslib::open_regular_file(
+        paths::nativeName(path).constData(), oslib::OpenFor::reading, oslib::AtLink::follow);
+    if (opened.error != 0) {
+        const int number = opened.error == oslib::not_regular ? EINVAL : opened.error;
+        throw Failure::fromErrno(number, QStringLiteral("Impossible de charger l'image"), path);
     }
     QFile file;
-    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    file.open(opened.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull()) {

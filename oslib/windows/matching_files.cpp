@@ -1,5 +1,6 @@
 #include "oslib/matching_files.h"
 
+#include "oslib/windows/folder_entries.h"
 #include "oslib/windows/wide_names.h"
 
 #include <algorithm>
@@ -39,37 +40,18 @@ int matching_files(const std::string& folder, std::string_view pattern, HiddenNa
     if (is_hidden(pattern)) {
         hidden = HiddenNames::included;
     }
-    std::wstring prefix = windows::wide_path(folder.empty() ? std::string(".") : folder);
-    if (!prefix.ends_with(L'\\')) {
-        prefix += L'\\';
-    }
-    WIN32_FIND_DATAW entry{};
-    const HANDLE search =
-        FindFirstFileExW((prefix + L'*').c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
-                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) {
-        return windows::last_errno();
-    }
+    windows::FolderEntries entries(folder);
     const NamePattern matching(pattern);
-    int error = 0;
-    do {
-        const std::wstring_view wide_name(entry.cFileName);
-        if (wide_name == L"." || wide_name == L"..") {
-            continue;
-        }
-        CaseFreeName name(windows::utf8_of(wide_name));
+    while (const WIN32_FIND_DATAW* entry = entries.next()) {
+        CaseFreeName name(windows::utf8_of(entry->cFileName));
         if ((hidden == HiddenNames::included || !is_hidden(name.name)) && matching.matches(name) &&
-            is_regular_file(prefix, entry)) {
+            is_regular_file(entries.prefix(), *entry)) {
             found.push_back(std::move(name));
         }
-    } while (FindNextFileW(search, &entry) != 0);
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
-        error = windows::last_errno();
     }
-    FindClose(search);
-    if (error != 0) {
+    if (entries.error() != 0) {
         found.clear();
-        return error;
+        return entries.error();
     }
     std::sort(found.begin(), found.end());
     return 0;

@@ -20,15 +20,11 @@ ReadableFile open_readable_file(const std::string& path) {
         file.error = windows::last_errno();
         return file;
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(handle) != FILE_TYPE_DISK ||
-        GetFileInformationByHandle(handle, &information) == 0 ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (!windows::is_regular_file(handle, file.size)) {
         file.regular = false;
         CloseHandle(handle);
         return file;
     }
-    file.size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
     // Binary: a text-mode read would stop at the first byte 0x1A and drop each CR before LF.
     const int descriptor =
         _open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);

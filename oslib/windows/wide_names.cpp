@@ -93,6 +93,9 @@ int errno_of(unsigned long windows_error) {
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
         return EPIPE;
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
+        return ENOEXEC;
     case ERROR_NOT_SUPPORTED:
     case ERROR_CALL_NOT_IMPLEMENTED:
         return ENOSYS;
@@ -108,6 +111,21 @@ int errno_of(unsigned long windows_error) {
 
 int last_errno() {
     return errno_of(GetLastError());
+}
+
+} // namespace oslib::windows
+
+namespace oslib::windows {
+
+bool is_regular_file(void* handle, std::uint64_t& size) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(handle, &information) == 0 ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    size = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
+    return true;
 }
 
 } // namespace oslib::windows

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-// What the Windows side shares: names between UTF-8 and the system's UTF-16, and the system's
-// errors as errno's numbers, which describe_error reads in French.
+// What the Windows side shares: names between UTF-8 and the system's UTF-16, the system's errors
+// as errno's numbers, which describe_error reads in French, and what an opened file is.
 namespace oslib::windows {
 
 std::wstring wide_of(std::string_view utf8);
@@ -18,5 +19,9 @@ std::wstring wide_path(std::string_view utf8);
 int errno_of(unsigned long windows_error);
 // The same for the calling thread's last error.
 int last_errno();
+
+// Whether an open handle (a void* HANDLE) is a regular file: not a folder, a device or a pipe.
+// Its length when it is.
+bool is_regular_file(void* handle, std::uint64_t& size);
 
 } // namespace oslib::windows

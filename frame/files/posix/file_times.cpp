@@ -1,17 +1,15 @@
 #include "frame/files/file_times.h"
 
 #include "frame/failure.h"
+#include "frame/files/name_slots.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "oslib/folder_reader.h"
 #include "oslib/name_pattern.h"
 
-#include <bit>
-#include <bitset>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <deque>
 #include <dirent.h>
@@ -25,7 +23,6 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 
 namespace frame::files {
@@ -36,151 +33,6 @@ FileTime modifiedAt(const struct stat& info) {
     return FileTime{static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
                     info.st_mtim.tv_nsec};
 }
-
-// The bytes of a text in plain ASCII, lower-cased as QString::toLower does it, made without a
-// text of its own between (a short name fits in the string itself); nothing for any other text.
-std::optional<std::string> asciiLowered(QStringView text) {
-    std::string bytes(static_cast<std::size_t>(text.size()), '\0');
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        const char16_t c = text[k].unicode();
-        if (c >= 0x80) {
-            return std::nullopt;
-        }
-        bytes[static_cast<std::size_t>(k)] =
-            static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return bytes;
-}
-
-// The names sought, each with a slot for its latest time; names that repeat share one. Most
-// names are plain ASCII: those are found by their lower-cased bytes, with no decoding, in an
-// open-addressed table of at least twice their number of cells. A lookup reads one cell and one
-// name where a node-based map would read three places scattered in memory, and most entries
-// that are no name sought meet an empty cell at once.
-class Slots {
-public:
-    static constexpr std::size_t none = SIZE_MAX;
-
-    Slots(const QList<QStringView>& names, const oslib::NamePattern& pattern)
-        : pattern_(pattern), cells_(std::bit_ceil(2 * static_cast<std::size_t>(names.size()) + 2)) {
-        of_.reserve(static_cast<std::size_t>(names.size()));
-        ascii_.reserve(static_cast<std::size_t>(names.size()));
-        for (const QStringView name : names) {
-            std::optional<std::string> bytes = asciiLowered(name);
-            QString lower;
-            if (!bytes) {
-                // A name that is not ASCII may lower-case to ASCII (the Kelvin sign becomes "k").
-                lower = name.toString().toLower();
-                bytes = asciiLowered(lower);
-            }
-            if (bytes) {
-                if (!bytes->empty() && bytes->size() < lengths_.size()) {
-                    lengths_[bytes->size()] = true;
-                    firsts_[static_cast<unsigned char>(bytes->front())] = true;
-                }
-                of_.push_back(asciiSlot(*bytes, Adding::Yes));
-            } else {
-                const auto [at, made] = others_.emplace(lower, count_);
-                count_ += made ? 1 : 0;
-                of_.push_back(at->second);
-            }
-        }
-    }
-
-    std::size_t count() const { return count_; }
-
-    // The slot of a folder's entry, by its native name, when a name sought is its own
-    // lower-cased and the listing by the pattern would give it (a backslash in a name keeps it
-    // out); none otherwise.
-    std::size_t find(const char* entry) {
-        lowered_.clear();
-        for (const char* c = entry; *c != '\0'; ++c) {
-            const auto byte = static_cast<unsigned char>(*c);
-            if (byte >= 0x80) {
-                return findDecoded(entry);
-            }
-            lowered_ += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
-        }
-        // Most entries of a large folder are no name sought: their length or first letter,
-        // which are known without hashing, turns many of them away.
-        if (lowered_.size() >= lengths_.size() || !lengths_[lowered_.size()] ||
-            !firsts_[static_cast<unsigned char>(lowered_.front())]) {
-            return none;
-        }
-        const std::size_t slot = asciiSlot(lowered_, Adding::No);
-        if (slot == none || lowered_.find('\\') != std::string::npos) {
-            return none;
-        }
-        // An ASCII name lower-cased is also its case-folded form: its bytes are its characters.
-        folded_.assign(lowered_.cbegin(), lowered_.cend());
-        return pattern_.matches_folded(folded_) ? slot : none;
-    }
-
-    // The latest times and slots, one of each for each name sought in its order, from the
-    // latest time of each slot.
-    NameTimes byName(const std::vector<std::optional<FileTime>>& latest) && {
-        NameTimes times;
-        times.latest.reserve(of_.size());
-        for (const std::size_t slot : of_) {
-            times.latest.push_back(latest[slot]);
-        }
-        times.file = std::move(of_);
-        return times;
-    }
-
-private:
-    enum class Adding { No, Yes };
-
-    // The slot of an ASCII name sought: its cell is the first one from its hash on that holds
-    // it or is empty. A name not yet there is given a new slot in that empty cell when adding,
-    // else none. The table never fills, so the search always ends.
-    std::size_t asciiSlot(std::string_view name, Adding adding) {
-        const std::size_t mask = cells_.size() - 1;
-        std::size_t cell = std::hash<std::string_view>()(name) & mask;
-        for (; cells_[cell] != 0; cell = (cell + 1) & mask) {
-            const auto& [known, slot] = ascii_[cells_[cell] - 1];
-            if (known == name) {
-                return slot;
-            }
-        }
-        if (adding == Adding::No) {
-            return none;
-        }
-        ascii_.emplace_back(name, count_);
-        cells_[cell] = static_cast<std::uint32_t>(ascii_.size());
-        return count_++;
-    }
-
-    // Other names are compared as the report always compared them: decoded, then lower-cased,
-    // which may give plain ASCII (the Kelvin sign becomes "k").
-    std::size_t findDecoded(const char* entry) {
-        const QString lower = paths::decodeName(entry).toLower();
-        std::size_t slot = none;
-        if (const std::optional<std::string> bytes = asciiLowered(lower)) {
-            slot = asciiSlot(*bytes, Adding::No);
-        } else {
-            const auto found = others_.find(lower);
-            slot = found == others_.end() ? none : found->second;
-        }
-        if (slot == none || std::strchr(entry, '\\') != nullptr || !pattern_.matches(entry)) {
-            return none;
-        }
-        return slot;
-    }
-
-    const oslib::NamePattern& pattern_;
-    // Each cell holds 1 + the index of an ASCII name sought in ascii_, or 0 when empty.
-    std::vector<std::uint32_t> cells_;
-    std::vector<std::pair<std::string, std::size_t>> ascii_;
-    // The lengths and first bytes of the ASCII names sought; a name has at most 255 bytes.
-    std::bitset<256> lengths_;
-    std::bitset<256> firsts_;
-    std::unordered_map<QString, std::size_t> others_;
-    std::size_t count_ = 0;
-    std::vector<std::size_t> of_;
-    std::string lowered_;
-    std::u32string folded_;
-};
 
 // An entry of the folder whose name a name sought lower-cases to, and what looking at it found.
 struct Candidate {

@@ -1,0 +1,77 @@
+#include "frame/files/file_operations.h"
+
+#include "frame/failure.h"
+#include "frame/files/paths.h"
+#include "oslib/windows/wide_names.h"
+
+#include <cerrno>
+#include <windows.h>
+
+namespace frame::files {
+
+namespace {
+
+std::wstring widePath(const QString& path) {
+    return oslib::windows::wide_path(paths::nativeName(path).toStdString());
+}
+
+// What lies at path, a link followed, read from the file itself: a directory entry's length
+// lags behind a file that another process is writing. False with the errno number when nothing
+// lies there.
+bool information(const QString& path, BY_HANDLE_FILE_INFORMATION& data, int& number) {
+    // Attributes only: the open neither waits on a device nor keeps anyone from the file.
+    const HANDLE file = CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        number = oslib::windows::last_errno();
+        return false;
+    }
+    const bool read = GetFileInformationByHandle(file, &data) != 0;
+    number = read ? 0 : oslib::windows::last_errno();
+    CloseHandle(file);
+    return read;
+}
+
+} // namespace
+
+std::int64_t fileLength(const QString& path) {
+    BY_HANDLE_FILE_INFORMATION data{};
+    int number = 0;
+    if (!information(path, data, number)) {
+        throw Failure::fromErrno(number, QStringLiteral("Impossible de lire la taille de"), path);
+    }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw Failure::fromErrno(EISDIR, QStringLiteral("Impossible de lire la taille de"), path);
+    }
+    return static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
+}
+
+void deleteFile(const QString& path) {
+    if (DeleteFileW(widePath(path).c_str()) == 0) {
+        throw Failure::fromErrno(oslib::windows::last_errno(),
+                                 QStringLiteral("Impossible de supprimer"), path);
+    }
+}
+
+void makeFolder(const QString& path) {
+    if (CreateDirectoryW(widePath(path).c_str(), nullptr) == 0) {
+        throw Failure::fromErrno(oslib::windows::last_errno(),
+                                 QStringLiteral("Impossible de créer le dossier"), path);
+    }
+}
+
+bool exists(const QString& path) {
+    BY_HANDLE_FILE_INFORMATION data{};
+    int number = 0;
+    return information(path, data, number);
+}
+
+bool isFolder(const QString& path) {
+    BY_HANDLE_FILE_INFORMATION data{};
+    int number = 0;
+    return information(path, data, number) &&
+           (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace frame::files
