@@ -1,12 +1,13 @@
 #include "frame/background_work.h"
 
+#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <list>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace frame {
 
@@ -15,8 +16,10 @@ namespace {
 // Stopped work ends within milliseconds; work still running after this is held.
 constexpr std::chrono::milliseconds patience{500};
 
+// A Qt thread, so that Qt's own per-thread data (the type database's pattern matcher's among it)
+// is set up and given back as Qt expects, which a plain thread's end does not do on Windows.
 struct Worker {
-    std::thread thread;
+    std::unique_ptr<QThread> thread;
     bool done = false;
 };
 
@@ -30,7 +33,7 @@ struct Workers {
     void joinEnded() {
         for (auto worker = list.begin(); worker != list.end();) {
             if (worker->done) {
-                worker->thread.join();
+                worker->thread->wait();
                 worker = list.erase(worker);
             } else {
                 ++worker;
@@ -52,12 +55,13 @@ void startBackgroundWork(std::function<void()> work) {
     all.joinEnded();
     Worker& worker = all.list.emplace_back();
     try {
-        worker.thread = std::thread([&all, &worker, work = std::move(work)] {
+        worker.thread.reset(QThread::create([&all, &worker, work = std::move(work)] {
             work();
             const std::lock_guard ending(all.mutex);
             worker.done = true;
             all.ended.notify_all();
-        });
+        }));
+        worker.thread->start();
     } catch (...) {
         all.list.pop_back();
         throw;
