@@ -1,16 +1,17 @@
 #include "frame/files/working_copy.h"
 
 #include "frame/failure.h"
+#include "frame/files/copy_record_system.h"
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
 #include "frame/files/staged_file.h"
 #include "oslib/regular_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace frame::files {
@@ -45,12 +46,11 @@ std::optional<Record> readRecord(const QByteArray& native, FileIdentity& recordI
     if (file.error != 0) {
         return std::nullopt;
     }
-    const struct stat& info = file.status;
     QByteArray text;
-    if (info.st_uid == ::geteuid() && (info.st_mode & 022) == 0 &&
-        static_cast<std::size_t>(info.st_size) < recordLimit) {
+    if (system::isPrivate(file.descriptor) &&
+        static_cast<std::size_t>(file.status.st_size) < recordLimit) {
         text.resize(static_cast<qsizetype>(recordLimit));
-        const ssize_t got = ::read(file.descriptor, text.data(), recordLimit);
+        const auto got = ::read(file.descriptor, text.data(), recordLimit);
         text.resize(got > 0 ? got : 0);
         recordIdentity = identifyOpen(file.descriptor);
     }
@@ -71,9 +71,10 @@ std::optional<Record> readRecord(const QByteArray& native, FileIdentity& recordI
     return record;
 }
 
-// The folder part of a native path, without its last "/".
+// The folder part of a native path, without its last separator: '/', or on Windows '\\' too (a
+// native path made from the programs' form holds a backslash only as a separator).
 QByteArray folderOf(const QByteArray& native) {
-    return native.left(native.lastIndexOf('/'));
+    return native.left(std::max(native.lastIndexOf('/'), native.lastIndexOf('\\')));
 }
 
 } // namespace
@@ -101,10 +102,7 @@ void WorkingCopy::removeLeftover() {
         return;
     }
     // Only a copy of this user's, in this folder, unchanged since it was recorded.
-    struct stat info {};
-    if (folderOf(record->path) == folderOf(recordNative) &&
-        ::lstat(record->path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == ::geteuid()) {
+    if (folderOf(record->path) == folderOf(recordNative) && system::isOwnPlainFile(record->path)) {
         Continue onFailure;
         onFailure.run([&] {
             deleteIfUnchanged(paths::toWindows(paths::decodeName(record->path)), record->identity);
@@ -147,8 +145,8 @@ void WorkingCopy::writeRecord(const QByteArray& native, const FileIdentity& iden
     Continue onFailure;
     onFailure.run([&] {
         StagedFile record(paths::nativeNameNew(recordPath_), recordPath_);
-        if (::fchmod(record.descriptor(), 0600) != 0) {
-            record.fail(errno);
+        if (const int number = system::makePrivate(record.descriptor()); number != 0) {
+            record.fail(number);
         }
         const QByteArray text = recordText(native, identity);
         std::FILE* stream = record.stream();
