@@ -1,7 +1,6 @@
 #include "frame/qt_platform.h"
 
-#include "frame/dialog/common_dialog.h"
-#include "frame/dialog/file_dialog.h"
+#include "frame/dialog/choose_file.h"
 #include "frame/files/paths.h"
 #include "frame/window/failure_box.h"
 
@@ -25,14 +24,7 @@ QString QtPlatform::programFolder() {
 
 std::optional<QString> QtPlatform::chooseFile(QWidget* parent, const QString& filter,
                                               const QString& fileName) {
-    FileDialog dialog(parent, filter);
-    if (!fileName.isEmpty()) {
-        dialog.selectFile(paths::toNative(fileName));
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialogPath(dialog.chosenFile());
+    return chooseFileInDialog(parent, filter, fileName);
 }
 
 void QtPlatform::beep() {
