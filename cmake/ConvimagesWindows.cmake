@@ -37,9 +37,10 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(QT_HOST_PATH /usr)
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
-# MinGW's errno.h has no ESTALE, the number of a file that is no longer the one a program made:
-# one beyond all of its own.
-add_compile_definitions(ESTALE=1000)
+# MinGW's errno.h has no ESTALE, the number of a file that is no longer the one a program made,
+# nor EDQUOT, a disk quota spent, which Ravelin names beside a full disk: numbers beyond all of
+# its own.
+add_compile_definitions(ESTALE=1000 EDQUOT=1001)
 
 # Debian's hardening where the format has it: the stack protector (its runtime, libssp, linked
 # in) and checked libc calls.

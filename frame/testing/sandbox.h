@@ -37,7 +37,7 @@ public:
 
     // Puts the argument recorder into the program folder under a converter's name.
     void installRecorder(const QString& converter) const;
-    // Puts a shell script into the program folder under a converter's name.
+    // Puts a shell script into the program folder under a converter's name. POSIX only.
     void installScript(const QString& converter, const QByteArray& body) const;
 
     // One call of a recorded converter: its current folder and its arguments.
@@ -55,17 +55,26 @@ private:
     QString oldFolder_;
 };
 
+// A file of the build tree as a test names it (ARGV_RECORDER, a converter's path): on Windows
+// the build's paths have no drive, and lie on the drive of the tests' own program, whatever the
+// current folder.
+QString buildFile(const char* path);
+
 // Writes bytes to a native path (decoded without loss, see native_name.h), replacing the file.
 void writeNativeFile(const QString& path, const QByteArray& bytes);
 // The bytes of a native file; empty when it cannot be read.
 QByteArray readNativeFile(const QString& path);
+
+// The text of a field that the argument recorder wrote (argv_record.h): on POSIX the system's
+// bytes, on Windows UTF-8.
+QString recordedText(const QByteArray& field);
 
 // The error number of the Failure that operation throws; 0 when it throws none.
 int failureNumber(const std::function<void()>& operation);
 
 // Makes a working copy of source at destination (Windows forms) in a child process of the
 // program's, as a run of that program does, then kills that process (SIGKILL) before it can
-// remove anything: the copy and its record stay as a killed run leaves them.
+// remove anything: the copy and its record stay as a killed run leaves them. POSIX only.
 void leaveCopyOfAKilledRun(const QString& folder, const QString& program, const QString& source,
                            const QString& destination);
 

@@ -1,9 +1,7 @@
 #include "frame/files/native_name.h"
 #include "frame/files/paths.h"
-#include "frame/testing/fake_platform.h"
-#include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"
-#include "morvath/form1.h"
+#include "morvath/tests/morvath_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,26 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-using frame::testing::FakePlatform;
-using frame::testing::Sandbox;
-
-class Morvath : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform.setProgramFolder(sandbox.programFolder());
-        form = std::make_unique<Form1>(platform);
-        form->start();
-    }
-
-    frame::TextBox* text1() const { return form->findChild<frame::TextBox*>("Text1"); }
-    QPushButton* button(const char* name) const { return form->findChild<QPushButton*>(name); }
-    void pressOpen() const { button("Command1")->click(); }
-
-    Sandbox sandbox;
-    FakePlatform platform;
-    std::unique_ptr<Form1> form;
-};
 
 TEST_F(Morvath, WindowAtStart) {
     EXPECT_EQ(form->windowTitle(), "Conversion Gif en Wpg noir et blanc");
