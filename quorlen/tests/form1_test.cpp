@@ -1,8 +1,6 @@
 #include "frame/files/paths.h"
-#include "frame/testing/fake_platform.h"
-#include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"
-#include "quorlen/form1.h"
+#include "quorlen/tests/quorlen_test.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,50 +25,6 @@ namespace {
 
 using frame::testing::FakePlatform;
 using frame::testing::Sandbox;
-
-// One run of Quorlen in a sandbox: a program folder to put converters in, a steered dialog.
-struct Session {
-    Session() {
-        platform.setProgramFolder(sandbox.programFolder());
-        form = std::make_unique<Form1>(platform);
-        form->start();
-    }
-
-    template <class W> W* child(const char* name) const {
-        W* widget = form->findChild<W*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
-    }
-    void pressOpen() const { child<QPushButton>("Command1")->click(); }
-    // Presses Ouvrir and picks the file at this native path.
-    void choose(const QString& native) {
-        platform.answerDialog(frame::paths::toWindows(native));
-        pressOpen();
-    }
-    void cancel() {
-        platform.cancelDialog();
-        pressOpen();
-    }
-    void setDirection(bool gifToJpeg) const {
-        child<QRadioButton>(gifToJpeg ? "Option1" : "Option2")->click();
-    }
-    QString inProgram(const QString& name) const {
-        return sandbox.programFolderNative() + QLatin1Char('/') + name;
-    }
-    // The command line of the converter that the last press started; "" when none started.
-    QString lastCommandLine() const {
-        return form->lastConverter() ? form->lastConverter()->commandLine() : QString();
-    }
-
-    Sandbox sandbox;
-    FakePlatform platform;
-    std::unique_ptr<Form1> form;
-};
-
-QByteArray contentOf(const QString& native) {
-    QFile file(native);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 TEST(Quorlen, WindowAtStart) {
     const Session run;
@@ -239,16 +193,7 @@ TEST(Quorlen, OptionsDirectionIsOneOfTwoAndMultifichierStaysOn) {
 
 // What the converter receives, with the command-line text as the window writes it.
 TEST(Quorlen, ConverterArguments) {
-    const struct {
-        const char* what;
-        bool gifToJpeg;
-        int slider;
-        bool multi;
-        QString name;
-        QString converter;
-        QStringList arguments;
-        QString lineEnd; // the command line after the program folder's "\"
-    } cases[] = {
+    const ArgumentsCase cases[] = {
         {"quality 0",
          true,
          0,
@@ -314,32 +259,8 @@ TEST(Quorlen, ConverterArguments) {
          {"*ab"},
          "Jpg2Gif.exe  *ab"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Session run;
-        run.sandbox.installRecorder("Gif2Jpg.exe");
-        run.sandbox.installRecorder("Jpg2Gif.exe");
-        const QString folder = run.sandbox.makeFolder("images");
-        const QString chosen = run.sandbox.writeFile("images/" + c.name, "picture");
-        run.setDirection(c.gifToJpeg);
-        run.child<QSlider>("Slider1")->setValue(c.slider);
-        if (c.multi) {
-            run.child<QRadioButton>("Option3")->click();
-        }
-        run.choose(chosen);
-
-        EXPECT_EQ(run.lastCommandLine(), run.sandbox.programFolder() + "\\" + c.lineEnd);
-        const auto calls = run.sandbox.calls(c.converter);
-        ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].arguments, c.arguments);
-        EXPECT_EQ(calls[0].folder, folder);
-        // The chosen file itself is copied into the program folder, also for a pattern.
-        EXPECT_EQ(contentOf(run.inProgram(c.name)), "picture");
-
-        ASSERT_EQ(run.platform.dialogShowings().size(), 1u);
-        EXPECT_EQ(run.platform.dialogShowings()[0].filter,
-                  c.gifToJpeg ? "Gif|*.gif" : "Jpeg|*.jpg");
-        EXPECT_EQ(run.platform.dialogShowings()[0].fileName, "");
+    for (const ArgumentsCase& c : cases) {
+        expectConverterArguments(c);
     }
 }
 
