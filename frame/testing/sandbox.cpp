@@ -74,6 +74,11 @@ QByteArray readNativeFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray smallGif() {
+    return QByteArray::fromHex(
+        "47494638396102000100800000000000ffffff2c0000000002000100000202440a003b");
+}
+
 int failureNumber(const std::function<void()>& operation) {
     try {
         operation();

@@ -69,6 +69,9 @@ QByteArray readNativeFile(const QString& path);
 // bytes, on Windows UTF-8.
 QString recordedText(const QByteArray& field);
 
+// A GIF of 2 x 1 pixels, black and white, that every converter of GIF pictures takes.
+QByteArray smallGif();
+
 // The error number of the Failure that operation throws; 0 when it throws none.
 int failureNumber(const std::function<void()>& operation);
 

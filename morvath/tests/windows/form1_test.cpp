@@ -61,13 +61,7 @@ TEST_F(Morvath, MissingConverterGivesTheErrorNumber) {
 TEST_F(Morvath, TheConverterConvertsOrSaysWhyNot) {
     ASSERT_TRUE(QFile::copy(frame::testing::buildFile(GIF2WPG),
                             sandbox.programFolderNative() + "/Gif2wpg.exe"));
-    QFile picture(nativePath(sandbox, "images/bandes.gif"));
-    QDir().mkpath(nativePath(sandbox, "images"));
-    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-    // 2 x 1 pixels, black and white.
-    picture.write(QByteArray::fromHex("47494638396102000100800000000000ffffff2c00000000020001000002"
-                                      "02440a003b"));
-    picture.close();
+    sandbox.writeFile("images/bandes.gif", frame::testing::smallGif());
     platform.answerDialog(nativePath(sandbox, "images/bandes.gif"));
     pressOpen();
     EXPECT_EQ(text1()->text(), "Résultat en " + nativePath(sandbox, "images"));

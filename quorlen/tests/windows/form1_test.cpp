@@ -10,10 +10,6 @@
 // beside it. Paths are native here.
 namespace {
 
-// A GIF of 2 x 1 pixels, black and white.
-const QByteArray smallGif =
-    QByteArray::fromHex("47494638396102000100800000000000ffffff2c0000000002000100000202440a003b");
-
 // What the converter receives from CreateProcessW, with the command-line text as the window
 // writes it.
 TEST(Quorlen, ConverterArguments) {
@@ -75,7 +71,8 @@ TEST(Quorlen, RealConvertersWriteBesideTheChosenFile) {
     Session run;
     ASSERT_TRUE(QFile::copy(frame::testing::buildFile(GIF2JPG), run.inProgram("Gif2Jpg.exe")));
     ASSERT_TRUE(QFile::copy(frame::testing::buildFile(JPG2GIF), run.inProgram("Jpg2Gif.exe")));
-    const QString gif = QDir::toNativeSeparators(run.sandbox.writeFile("images/a b.gif", smallGif));
+    const QString gif = QDir::toNativeSeparators(
+        run.sandbox.writeFile("images/a b.gif", frame::testing::smallGif()));
     run.setDirection(true);
     run.choose(gif);
     frame::testing::waitForConverters();
