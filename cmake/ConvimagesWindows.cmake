@@ -57,7 +57,6 @@ add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:CONVIMAGES_QT_RUNTIME>>>:-sta
 file(GLOB qt_dlls ${CONVIMAGES_WINDOWS_QT}/bin/*.dll)
 set(qt_copies)
 foreach(plugin platforms/qwindows platforms/qoffscreen platforms/qminimal styles/qwindowsvistastyle)
-  get_filename_component(plugin_folder ${plugin} DIRECTORY)
   set(copy ${CMAKE_BINARY_DIR}/bin/${plugin}.dll)
   add_custom_command(OUTPUT ${copy}
     COMMAND ${CMAKE_COMMAND} -E copy ${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll ${copy}

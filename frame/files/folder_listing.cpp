@@ -16,6 +16,20 @@ void cannotRead(int error, const QString& shownFolder) {
     throw Failure::fromErrno(error, QStringLiteral("Impossible de lire le dossier"), shownFolder);
 }
 
+void EntryBatches::add(FolderEntry&& entry) {
+    batch_.push_back(std::move(entry));
+    if (batch_.size() >= size_) {
+        wanted_ = take_(std::move(batch_));
+        batch_.clear();
+    }
+}
+
+void EntryBatches::finish() {
+    if (wanted_ && !batch_.empty()) {
+        take_(std::move(batch_));
+    }
+}
+
 QString FolderListing::first(const QString& pattern) {
     names_.clear();
     refused_.clear();

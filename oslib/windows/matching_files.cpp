@@ -18,16 +18,12 @@ bool is_regular_file(const std::wstring& folder, const WIN32_FIND_DATAW& entry) 
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         return true;
     }
-    const HANDLE target = CreateFileW((folder + entry.cFileName).c_str(), 0,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE target = windows::open_attributes(folder + entry.cFileName);
     if (target == INVALID_HANDLE_VALUE) {
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool regular = GetFileType(target) == FILE_TYPE_DISK &&
-                         GetFileInformationByHandle(target, &information) != 0 &&
-                         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    std::uint64_t size = 0;
+    const bool regular = windows::is_regular_file(target, size);
     CloseHandle(target);
     return regular;
 }

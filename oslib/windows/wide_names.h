@@ -20,6 +20,11 @@ int errno_of(unsigned long windows_error);
 // The same for the calling thread's last error.
 int last_errno();
 
+// What lies at a wide path, a link followed, opened to read its attributes alone: the open
+// neither waits on a device nor keeps anyone from the file, and opens a folder too. A HANDLE
+// (void*) for the caller to close, or INVALID_HANDLE_VALUE with the thread's last error.
+void* open_attributes(const std::wstring& path);
+
 // Whether an open handle (a void* HANDLE) is a regular file: not a folder, a device or a pipe.
 // Its length when it is.
 bool is_regular_file(void* handle, std::uint64_t& size);

@@ -16,15 +16,14 @@ void folderContents(const QString& nativeFolder, std::size_t batchSize,
     if (reader.error() != 0) {
         cannotRead(reader.error(), paths::readableName(nativeFolder));
     }
-    std::vector<FolderEntry> batch;
-    bool taking = true;
-    while (const dirent* entry = taking ? reader.next() : nullptr) {
+    EntryBatches batches(batchSize, take);
+    while (const dirent* entry = batches.wanted() ? reader.next() : nullptr) {
         struct stat info {};
         if (::fstatat(reader.descriptor(), entry->d_name, &info, 0) != 0 &&
             ::fstatat(reader.descriptor(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
             continue; // gone since the folder was read
         }
-        batch.push_back({
+        batches.add({
             .name = paths::decodeName(entry->d_name),
             .folder = S_ISDIR(info.st_mode),
             .type = static_cast<mode_t>(info.st_mode & S_IFMT),
@@ -32,17 +31,11 @@ void folderContents(const QString& nativeFolder, std::size_t batchSize,
             .modified = QDateTime::fromMSecsSinceEpoch(
                 static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000),
         });
-        if (batch.size() >= batchSize) {
-            taking = take(std::move(batch));
-            batch.clear();
-        }
     }
     if (reader.error() != 0) {
         cannotRead(reader.error(), paths::readableName(nativeFolder));
     }
-    if (taking && !batch.empty()) {
-        take(std::move(batch));
-    }
+    batches.finish();
 }
 
 } // namespace frame::files

@@ -19,10 +19,7 @@ std::wstring widePath(const QString& path) {
 // lags behind a file that another process is writing. False with the errno number when nothing
 // lies there.
 bool information(const QString& path, BY_HANDLE_FILE_INFORMATION& data, int& number) {
-    // Attributes only: the open neither waits on a device nor keeps anyone from the file.
-    const HANDLE file = CreateFileW(widePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = oslib::windows::open_attributes(widePath(path));
     if (file == INVALID_HANDLE_VALUE) {
         number = oslib::windows::last_errno();
         return false;

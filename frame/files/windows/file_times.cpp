@@ -24,9 +24,7 @@ FileTime timeOf(const FILETIME& time) {
 
 // The last write time of a link's target, when it leads to a regular file.
 std::optional<FileTime> targetTime(const std::wstring& path) {
-    const HANDLE target =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE target = oslib::windows::open_attributes(path);
     if (target == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }

@@ -36,10 +36,7 @@ FolderEntry entryOf(const std::wstring& folder, const WIN32_FIND_DATAW& found) {
         .modified = timeOf(found.ftLastWriteTime),
     };
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        const HANDLE target =
-            CreateFileW((folder + found.cFileName).c_str(), 0,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE target = oslib::windows::open_attributes(folder + found.cFileName);
         BY_HANDLE_FILE_INFORMATION data{};
         const bool leads =
             target != INVALID_HANDLE_VALUE && GetFileInformationByHandle(target, &data) != 0;
@@ -71,21 +68,14 @@ void folderContents(const QString& nativeFolder, std::size_t batchSize,
     if (entries.error() != 0) {
         cannotRead(entries.error(), paths::readableName(nativeFolder));
     }
-    std::vector<FolderEntry> batch;
-    bool taking = true;
-    while (const WIN32_FIND_DATAW* found = taking ? entries.next() : nullptr) {
-        batch.push_back(entryOf(entries.prefix(), *found));
-        if (batch.size() >= batchSize) {
-            taking = take(std::move(batch));
-            batch.clear();
-        }
+    EntryBatches batches(batchSize, take);
+    while (const WIN32_FIND_DATAW* found = batches.wanted() ? entries.next() : nullptr) {
+        batches.add(entryOf(entries.prefix(), *found));
     }
     if (entries.error() != 0) {
         cannotRead(entries.error(), paths::readableName(nativeFolder));
     }
-    if (taking && !batch.empty()) {
-        take(std::move(batch));
-    }
+    batches.finish();
 }
 
 } // namespace frame::files

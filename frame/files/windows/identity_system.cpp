@@ -14,20 +14,26 @@ namespace {
 constexpr std::int64_t ticksPerSecond = 10'000'000;
 constexpr std::int64_t secondsFrom1601To1970 = 11'644'473'600;
 
-int identityOf(HANDLE file, FileIdentity& identity) {
-    BY_HANDLE_FILE_INFORMATION data{};
-    if (GetFileInformationByHandle(file, &data) == 0) {
-        return oslib::windows::last_errno();
-    }
+FileIdentity identityFrom(const BY_HANDLE_FILE_INFORMATION& data) {
     const std::int64_t ticks =
         static_cast<std::int64_t>(std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
                                   data.ftLastWriteTime.dwLowDateTime);
+    FileIdentity identity;
     identity.device = data.dwVolumeSerialNumber;
     identity.inode = std::uint64_t{data.nFileIndexHigh} << 32 | data.nFileIndexLow;
     identity.length =
         static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
     identity.modifiedSeconds = ticks / ticksPerSecond - secondsFrom1601To1970;
     identity.modifiedNanoseconds = ticks % ticksPerSecond * 100;
+    return identity;
+}
+
+int identityOf(HANDLE file, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (GetFileInformationByHandle(file, &data) == 0) {
+        return oslib::windows::last_errno();
+    }
+    identity = identityFrom(data);
     return 0;
 }
 
@@ -69,13 +75,11 @@ int removeIfSame(const QByteArray& native, bool folder,
     if (entry == INVALID_HANDLE_VALUE) {
         return oslib::windows::last_errno();
     }
-    FileIdentity current;
     BY_HANDLE_FILE_INFORMATION data{};
-    int number = identityOf(entry, current);
-    if (number == 0 && GetFileInformationByHandle(entry, &data) != 0 &&
-        ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) {
+    int number = GetFileInformationByHandle(entry, &data) != 0 ? 0 : oslib::windows::last_errno();
+    if (number == 0 && ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) {
         number = folder ? ENOTDIR : EISDIR;
-    } else if (number == 0 && !same(current)) {
+    } else if (number == 0 && !same(identityFrom(data))) {
         number = ESTALE;
     } else if (number == 0) {
         FILE_DISPOSITION_INFO disposition{TRUE};
