@@ -148,7 +148,7 @@ void nameApplication(const ProgramInfo& program) {
     // otherwise give it.
     QCoreApplication::setApplicationName(QString::fromLatin1(program.name));
     QCoreApplication::setApplicationVersion(QStringLiteral(CONVIMAGES_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.convimages.") +
+    QGuiApplication::setDesktopFileName(QStringLiteral(CONVIMAGES_DESKTOP_DOMAIN ".") +
                                         QString::fromLatin1(program.name).toLower());
 }
 

@@ -34,7 +34,7 @@ CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv);
 void setUpApplication(QApplication& app);
 
 // The program's names for the desktop: the window class of its windows, its desktop entry
-// (org.convimages.<name in lower case>.desktop) and its version.
+// (zone.convimages.<name in lower case>.desktop) and its version.
 void nameApplication(const ProgramInfo& program);
 
 // Makes the program's QApplication, holding a connection to the X server meanwhile so that a
