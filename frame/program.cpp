@@ -7,6 +7,7 @@
 #include "frame/window/flat_style.h"
 #include "frame/window/fonts.h"
 #include "frame/x_server.h"
+#include "oslib/command_line.h"
 #include "oslib/started_name.h"
 
 #include <QLibraryInfo>
@@ -15,6 +16,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,22 +55,21 @@ void watchOpening(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 void printHelp(const ProgramInfo& program, const std::string& command) {
-    std::printf(
-        "Utilisation : %s [FICHIER]\n\n"
-        "%s\n\n"
-        "Sans FICHIER, la fenêtre s'ouvre et attend « Ouvrir ». Avec FICHIER, elle s'ouvre\n"
-        "et le convertit comme s'il avait été choisi après « Ouvrir » ; un fichier déposé\n"
-        "sur la fenêtre l'est de même.\n\n"
-        "Options :\n"
-        "  --help     affiche cette aide\n"
-        "  --version  affiche la version\n"
-        "  --         ce qui suit est un nom de fichier, même s'il commence par -\n",
-        command.c_str(), program.about);
+    std::cout
+        << "Utilisation : " << command << " [FICHIER]\n\n"
+        << program.about
+        << "\n\n"
+           "Sans FICHIER, la fenêtre s'ouvre et attend « Ouvrir ». Avec FICHIER, elle s'ouvre\n"
+           "et le convertit comme s'il avait été choisi après « Ouvrir » ; un fichier déposé\n"
+           "sur la fenêtre l'est de même.\n\n"
+           "Options :\n"
+           "  --help     affiche cette aide\n"
+           "  --version  affiche la version\n"
+           "  --         ce qui suit est un nom de fichier, même s'il commence par -\n";
 }
 
 int usageError(const std::string& command, const std::string& problem) {
-    std::fprintf(stderr, "%s : %s (%s --help pour l'aide)\n", command.c_str(), problem.c_str(),
-                 command.c_str());
+    std::cerr << command << " : " << problem << " (" << command << " --help pour l'aide)\n";
     return 2;
 }
 
@@ -99,11 +100,15 @@ CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
         }
     }
     CommandLine line;
+    if (help || version || !unknown.empty() || files.size() > 1) {
+        // The answer is the program's only output: on a console, even for a window program.
+        oslib::use_utf8_console();
+    }
     if (help) {
         printHelp(program, command);
         line.exitStatus = 0;
     } else if (version) {
-        std::printf("%s %s\n", program.name, CONVIMAGES_VERSION);
+        std::cout << program.name << ' ' << CONVIMAGES_VERSION << '\n';
         line.exitStatus = 0;
     } else if (!unknown.empty()) {
         line.exitStatus = usageError(command, "option inconnue « " + unknown + " »");
@@ -114,7 +119,7 @@ CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
         // Relative to the folder the program was started in, by its bytes.
         line.file = paths::absoluteNative(files.front());
     }
-    std::fflush(stdout);
+    std::cout.flush();
     return line;
 }
 

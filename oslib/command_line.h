@@ -25,7 +25,8 @@ private:
 
 // Makes what the program writes on a console read right: text written to std::cout and std::cerr
 // is UTF-8, and a Windows console shows it as such; redirected to a file or a pipe, and on a
-// POSIX system, the bytes go out unchanged.
+// POSIX system, the bytes go out unchanged. A Windows window program started from a console
+// writes there too.
 void use_utf8_console();
 
 } // namespace oslib

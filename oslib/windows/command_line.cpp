@@ -85,6 +85,27 @@ private:
     std::string pending_;
 };
 
+bool missing(DWORD handle_name) {
+    const HANDLE handle = GetStdHandle(handle_name);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
+// A window program has no console of its own, nor standard handles when started from one: it
+// takes its parent's console (cmd.exe's, PowerShell's), for the handles it lacks.
+void attach_parent_console() {
+    if ((!missing(STD_OUTPUT_HANDLE) && !missing(STD_ERROR_HANDLE)) ||
+        AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
+        return;
+    }
+    for (const DWORD handle_name : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        if (missing(handle_name)) {
+            SetStdHandle(handle_name, CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+        }
+    }
+}
+
 void route_to_console(std::FILE* file, DWORD handle_name, std::ostream& stream) {
     const HANDLE handle = GetStdHandle(handle_name);
     DWORD mode = 0;
@@ -105,6 +126,7 @@ void route_to_console(std::FILE* file, DWORD handle_name, std::ostream& stream) 
 } // namespace
 
 void use_utf8_console() {
+    attach_parent_console();
     route_to_console(stdout, STD_OUTPUT_HANDLE, std::cout);
     route_to_console(stderr, STD_ERROR_HANDLE, std::cerr);
 }
