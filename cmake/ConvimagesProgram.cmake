@@ -38,7 +38,11 @@ function(convimages_program)
       add_executable(${name}_tests tests/windows/form1_test.cpp)
       target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing)
       convimages_use_converters(${name}_tests PRIVATE ${PROGRAM_CONVERTERS})
-      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60)
+      # A program's tests share the prefix's C:\windows\temp, where Ravelin and Tassock keep
+      # their results under fixed names: they run one at a time, and so do the program's own
+      # runs under Xvfb (tests/windows/).
+      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+                           PROPERTIES RESOURCE_LOCK ${name}.windows_temp)
     endif()
     return()
   endif()

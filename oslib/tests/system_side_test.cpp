@@ -8,6 +8,7 @@
 #include "scratch_folder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -52,6 +54,33 @@ TEST_F(SystemSide, PlacingIfFreeNeverReplacesAndADiscardedFileLeavesNoTrace) {
     EXPECT_EQ(read("taken.jpg"), "theirs");
     EXPECT_EQ(read("taken (2).jpg"), "mine");
     EXPECT_EQ(names(), (std::vector<std::string>{"taken (2).jpg", "taken.jpg"}));
+}
+
+// A reader that opens the target for an instant, again and again (another program polling its
+// length, a virus scanner; here a thread, the same to the system), delays a replacement but never
+// makes it fail, though Windows refuses to replace a file while anyone holds it open.
+TEST_F(SystemSide, AReplacementOutlastsAReaderThatKeepsOpeningTheTarget) {
+    write("cible.bmp", "0");
+    std::atomic<bool> done = false;
+    std::thread reader([&] {
+        while (!done) {
+            std::ifstream(oslib::path_from_utf8(path("cible.bmp")), std::ios::binary).get();
+        }
+    });
+    int failures = 0;
+    for (int round = 1; round <= 10; ++round) {
+        oslib::StagedFile staged;
+        const std::string contents = std::to_string(round);
+        if (staged.create(path("cible.bmp")) != 0 ||
+            std::fputs(contents.c_str(), staged.stream()) < 0 || staged.replace_target() != 0) {
+            ++failures;
+        }
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(read("cible.bmp"), "10");
+    EXPECT_EQ(names(), std::vector<std::string>{"cible.bmp"});
 }
 
 TEST_F(SystemSide, MatchingFilesIgnoresCaseSkipsHiddenNamesAndFoldersAndSortsByNumber) {

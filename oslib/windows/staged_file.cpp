@@ -57,13 +57,25 @@ int rename_open_file(HANDLE file, const std::string& path, bool replace) {
     if (!mark_for_deletion(file, false)) {
         return windows::last_errno();
     }
-    if (SetFileInformationByHandle(file, FileRenameInfo, information,
-                                   static_cast<DWORD>(buffer.size())) == 0) {
-        const int error = windows::last_errno();
-        mark_for_deletion(file, true);
-        return error;
+    // Windows refuses to replace a file that another process holds open, whatever it shares
+    // (access denied, or a sharing violation): a program watching the target's length, a
+    // virus scanner or an indexer opens it for an instant. The rename is tried again for about
+    // a second before that refusal is taken as the answer.
+    constexpr int attempts = 200;
+    constexpr DWORD pause_milliseconds = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (SetFileInformationByHandle(file, FileRenameInfo, information,
+                                       static_cast<DWORD>(buffer.size())) != 0) {
+            return 0;
+        }
+        const DWORD error = GetLastError();
+        if (attempt == attempts ||
+            (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+            mark_for_deletion(file, true);
+            return windows::errno_of(error);
+        }
+        Sleep(pause_milliseconds);
     }
-    return 0;
 }
 
 int stream_error() {

@@ -32,16 +32,35 @@ bool information(const QString& path, BY_HANDLE_FILE_INFORMATION& data, int& num
 
 } // namespace
 
+// The length is asked of the file system by name, without a handle kept on the file: Ravelin
+// reads it over and over while its converter renames the finished output onto that name, and
+// Windows refuses to replace a file that another process holds open, whatever that process
+// shares. The file system gives the file's own length, as an opened file would, not the folder
+// listing's copy. A link (a reparse point) is opened to be followed.
 std::int64_t fileLength(const QString& path) {
-    BY_HANDLE_FILE_INFORMATION data{};
-    int number = 0;
-    if (!information(path, data, number)) {
-        throw Failure::fromErrno(number, QStringLiteral("Impossible de lire la taille de"), path);
+    WIN32_FILE_ATTRIBUTE_DATA named{};
+    if (GetFileAttributesExW(widePath(path).c_str(), GetFileExInfoStandard, &named) == 0) {
+        throw Failure::fromErrno(oslib::windows::last_errno(),
+                                 QStringLiteral("Impossible de lire la taille de"), path);
     }
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    DWORD attributes = named.dwFileAttributes;
+    DWORD high = named.nFileSizeHigh;
+    DWORD low = named.nFileSizeLow;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        BY_HANDLE_FILE_INFORMATION data{};
+        int number = 0;
+        if (!information(path, data, number)) {
+            throw Failure::fromErrno(number, QStringLiteral("Impossible de lire la taille de"),
+                                     path);
+        }
+        attributes = data.dwFileAttributes;
+        high = data.nFileSizeHigh;
+        low = data.nFileSizeLow;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw Failure::fromErrno(EISDIR, QStringLiteral("Impossible de lire la taille de"), path);
     }
-    return static_cast<std::int64_t>(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow);
+    return static_cast<std::int64_t>(std::uint64_t{high} << 32 | low);
 }
 
 void deleteFile(const QString& path) {
