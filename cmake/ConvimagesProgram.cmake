@@ -31,9 +31,10 @@ function(convimages_program)
     add_dependencies(${name} ${PROGRAM_CONVERTERS})
   endif()
   if(WIN32)
-    # A window program: the system opens no console for it. Its window's tests on Windows lie
-    # in tests/windows/, run under Wine.
+    # A window program: the system opens no console for it, with its icon and version. Its
+    # window's tests on Windows lie in tests/windows/, run under Wine.
     set_target_properties(${name} PROPERTIES WIN32_EXECUTABLE ON)
+    convimages_windows_resources(${name} ${PROGRAM_OUTPUT} "${icon_paths}")
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/form1_test.cpp)
       add_executable(${name}_tests tests/windows/form1_test.cpp)
       target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing)

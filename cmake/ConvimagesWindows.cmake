@@ -53,23 +53,27 @@ set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_CXX_STANDARD_LIBRARIES} -l:libssp.a")
 add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:CONVIMAGES_QT_RUNTIME>>>:-static;-static-libgcc;-static-libstdc++>")
 
 # Qt's DLLs, the compiler's runtime DLLs and the plugins the programs load, beside the programs
-# and the tests in the build's bin folder, as they will lie beside them once installed.
-file(GLOB qt_dlls ${CONVIMAGES_WINDOWS_QT}/bin/*.dll)
+# and the tests in the build's bin folder, as they will lie beside them once installed; with
+# Qt's French texts (Debian's qt6-translations-l10n, of the same version) in translations\,
+# where qt.conf tells Qt to look.
+set(CONVIMAGES_QT_TRANSLATION /usr/share/qt6/translations/qtbase_fr.qm)
 set(qt_copies)
+function(copy_to_bin source relative)
+  set(copy ${CMAKE_BINARY_DIR}/bin/${relative})
+  add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+                     DEPENDS ${source} VERBATIM)
+  set(qt_copies ${qt_copies} ${copy} PARENT_SCOPE)
+endfunction()
 foreach(plugin platforms/qwindows platforms/qoffscreen platforms/qminimal styles/qwindowsvistastyle)
-  set(copy ${CMAKE_BINARY_DIR}/bin/${plugin}.dll)
-  add_custom_command(OUTPUT ${copy}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll ${copy}
-    DEPENDS ${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll VERBATIM)
-  list(APPEND qt_copies ${copy})
+  copy_to_bin(${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll ${plugin}.dll)
 endforeach()
+file(GLOB qt_dlls ${CONVIMAGES_WINDOWS_QT}/bin/*.dll)
 foreach(dll IN LISTS qt_dlls)
   get_filename_component(name ${dll} NAME)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/bin/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${dll} ${CMAKE_BINARY_DIR}/bin/${name}
-    DEPENDS ${dll} VERBATIM)
-  list(APPEND qt_copies ${CMAKE_BINARY_DIR}/bin/${name})
+  copy_to_bin(${dll} ${name})
 endforeach()
+copy_to_bin(${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf qt.conf)
+copy_to_bin(${CONVIMAGES_QT_TRANSLATION} translations/qtbase_fr.qm)
 add_custom_target(windows_qt_runtime ALL DEPENDS ${qt_copies})
 
 # Wine runs the tests (and gtest_discover_tests, at build time) in a prefix of this build tree,
@@ -77,3 +81,33 @@ add_custom_target(windows_qt_runtime ALL DEPENDS ${qt_copies})
 set(CONVIMAGES_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${PROJECT_SOURCE_DIR}/scripts/wine-run ${CONVIMAGES_WINEPREFIX})
+
+# What the Windows build runs on this machine (packaging/windows/host): built with this machine's
+# compiler and Qt, which draws the SVG icons that the Windows Qt cannot read.
+include(ExternalProject)
+set(CONVIMAGES_ICON_TO_ICO ${CMAKE_BINARY_DIR}/host/icon_to_ico)
+ExternalProject_Add(host_tools
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}/packaging/windows/host
+  BINARY_DIR ${CMAKE_BINARY_DIR}/host
+  CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  BUILD_BYPRODUCTS ${CONVIMAGES_ICON_TO_ICO})
+
+# A program's resources: its icon, made of its SVG drawing and its XPM pictures (shown by Explorer,
+# the Start menu and « Ouvrir avec »), and its version, whose description names it there.
+enable_language(RC)
+function(convimages_windows_resources target program pictures)
+  string(TOLOWER ${program} drawing)
+  set(drawing ${PROJECT_SOURCE_DIR}/packaging/icons/${drawing}.svg)
+  set(ICON ${CMAKE_BINARY_DIR}/icons/${program}.ico)
+  add_custom_command(OUTPUT ${ICON}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+    COMMAND ${CONVIMAGES_ICON_TO_ICO} ${ICON} ${drawing} ${pictures}
+    DEPENDS host_tools ${CONVIMAGES_ICON_TO_ICO} ${drawing} ${pictures} VERBATIM)
+  set(NAME ${program})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/program.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ICON})
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

@@ -75,7 +75,12 @@ int usageError(const std::string& command, const std::string& problem) {
 
 } // namespace
 
-CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
+CommandLine readCommandLine(const ProgramInfo& program, int givenCount, char** givenArguments) {
+    // In UTF-8 on Windows too, where argv holds only what the ANSI code page writes: a file
+    // named « été.gif » reaches the program whole from Explorer's « Ouvrir avec ».
+    oslib::CommandLine arguments(givenCount, givenArguments);
+    const int argc = arguments.argc();
+    char** argv = arguments.argv();
     const std::string command = oslib::started_name(argc, argv, program.name);
     std::vector<std::string> files;
     std::string unknown;

@@ -1,30 +1,9 @@
 // Writes a program's icon as a PNG of the icon theme: an XPM drawn for its size as it is, or the
 // SVG drawing rendered at the size asked.
 //   icon_to_png SOURCE.xpm|SOURCE.svg SIZE TARGET.png
-#include <QImage>
-#include <QPainter>
-#include <QString>
-#include <QSvgRenderer>
+#include "icon_render.h"
+
 #include <cstdio>
-
-namespace {
-
-QImage render(const QString& source, int size) {
-    if (!source.endsWith(QStringLiteral(".svg"))) {
-        return QImage(source, "XPM");
-    }
-    QSvgRenderer drawing(source);
-    if (!drawing.isValid()) {
-        return {};
-    }
-    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    drawing.render(&painter);
-    return picture;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const int size = argc == 4 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
@@ -32,7 +11,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Utilisation : icon_to_png SOURCE.xpm|SOURCE.svg TAILLE CIBLE.png\n");
         return 2;
     }
-    const QImage picture = render(QString::fromLocal8Bit(argv[1]), size);
+    const QImage picture = renderIcon(QString::fromLocal8Bit(argv[1]), size);
     if (picture.isNull() || picture.size() != QSize(size, size)) {
         std::fprintf(stderr, "%s : pas d'icône de %d pixels\n", argv[1], size);
         return 1;
