@@ -38,6 +38,8 @@ TEST_F(Morvath, ConverterReceivesTheChosenPathAsItsOneArgument) {
         platform.answerDialog(chosen);
         pressOpen();
         EXPECT_EQ(text1()->text(), "Résultat en " + folder);
+        // Morvath does not wait for its converter: the next one could record first.
+        frame::testing::waitForConverters();
     }
     const auto calls = sandbox.calls("Gif2wpg.exe");
     ASSERT_EQ(calls.size(), 5u);
