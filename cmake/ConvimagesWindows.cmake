@@ -77,3 +77,8 @@ add_custom_target(windows_qt_runtime ALL DEPENDS ${qt_copies})
 set(CONVIMAGES_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR
     ${PROJECT_SOURCE_DIR}/scripts/wine-run ${CONVIMAGES_WINEPREFIX})
+
+# The Linux build whose converters the tests compare the Windows outputs with.
+if(NOT CONVIMAGES_LINUX_BUILD)
+  set(CONVIMAGES_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build/default)
+endif()

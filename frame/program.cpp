@@ -7,6 +7,7 @@
 #include "frame/window/flat_style.h"
 #include "frame/window/fonts.h"
 #include "frame/x_server.h"
+#include "oslib/command_line.h"
 #include "oslib/started_name.h"
 
 #include <QLibraryInfo>
@@ -75,6 +76,10 @@ int usageError(const std::string& command, const std::string& problem) {
 } // namespace
 
 CommandLine readCommandLine(const ProgramInfo& program, int argc, char** argv) {
+    // In UTF-8 on both systems: Windows' argv holds only what the ANSI code page can write.
+    oslib::CommandLine arguments(argc, argv);
+    argc = arguments.argc();
+    argv = arguments.argv();
     const std::string command = oslib::started_name(argc, argv, program.name);
     std::vector<std::string> files;
     std::string unknown;
