@@ -40,8 +40,7 @@ function(convimages_program)
       target_link_libraries(${name}_tests PRIVATE ${name}_form frame_testing)
       convimages_use_converters(${name}_tests PRIVATE ${PROGRAM_CONVERTERS})
       # A program's tests share the prefix's C:\windows\temp, where Ravelin and Tassock keep
-      # their results under fixed names: they run one at a time, and so do the program's own
-      # runs under Xvfb (tests/windows/).
+      # their results under fixed names: they run one at a time.
       gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
                            PROPERTIES RESOURCE_LOCK ${name}.windows_temp)
     endif()

@@ -111,3 +111,8 @@ function(convimages_windows_resources target program pictures)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ICON})
   target_sources(${target} PRIVATE ${rc})
 endfunction()
+
+# The Linux build whose converters the tests compare the Windows outputs with.
+if(NOT CONVIMAGES_LINUX_BUILD)
+  set(CONVIMAGES_LINUX_BUILD ${PROJECT_SOURCE_DIR}/build/default)
+endif()

@@ -4,6 +4,7 @@
 #include "frame/files/paths.h"
 #include "oslib/name_pattern.h"
 #include "oslib/numbered_name.h"
+#include "oslib/utf8_path.h"
 
 namespace frame::files {
 
@@ -28,8 +29,12 @@ QString OutputNames::choose(const QString& name) {
     }
     const QByteArray wanted = paths::encodeName(name);
     for (int number = 1;; ++number) {
-        const QByteArray candidate =
-            QByteArray::fromStdString(oslib::numbered_name(wanted.toStdString(), number).string());
+        // The name travels as UTF-8 both ways: a path made from a plain string would read it in
+        // Windows' ANSI code page.
+        const std::u8string numbered =
+            oslib::numbered_name(oslib::path_from_utf8(wanted.toStdString()), number).u8string();
+        const QByteArray candidate(reinterpret_cast<const char*>(numbered.data()),
+                                   static_cast<qsizetype>(numbered.size()));
         const auto own = given_.find(folded(candidate));
         if (own != given_.end()) {
             return own->second;

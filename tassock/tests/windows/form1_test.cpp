@@ -17,10 +17,11 @@ TEST(Tassock, SimplifiesIntoTheSystemsTempAndListsWhatFailed) {
     frame::testing::Sandbox sandbox;
     ASSERT_TRUE(QFile::copy(frame::testing::buildFile(SIMPLGIF),
                             sandbox.programFolderNative() + "/simplgif.exe"));
-    // Six letters of the test's own, so that the numbered results are new names.
+    // Six letters of the test's own, so that the numbered results are new names; one of them
+    // beyond ASCII, which the output's name keeps.
     const QString mark = QString::number(QRandomGenerator::global()->bounded(10000, 100000));
     const QString good = QDir::toNativeSeparators(
-        sandbox.writeFile("lot/b" + mark + ".gif", frame::testing::smallGif()));
+        sandbox.writeFile("lot/é" + mark + ".gif", frame::testing::smallGif()));
     const QString broken =
         QDir::toNativeSeparators(sandbox.writeFile("lot/c" + mark + ".gif", "texte"));
     const QString temp = QStringLiteral("C:\\windows\\temp\\");
@@ -40,13 +41,13 @@ TEST(Tassock, SimplifiesIntoTheSystemsTempAndListsWhatFailed) {
         form.findChild<QPushButton*>("Command2")->click();
         EXPECT_TRUE(form.isUnloaded());
     }
-    EXPECT_TRUE(frame::testing::readNativeFile(temp + "1b" + mark + ".gif").startsWith("GIF8"));
+    EXPECT_TRUE(frame::testing::readNativeFile(temp + "1é" + mark + ".gif").startsWith("GIF8"));
     EXPECT_FALSE(QFile::exists(temp + "2c" + mark + ".gif"));
     EXPECT_EQ(frame::testing::readNativeFile(list),
               "Liste des fichiers non convertis (Anomalies)\r\n" + broken.toLatin1() + "\r\n");
     EXPECT_EQ(platform.beeps(), 1);
     EXPECT_TRUE(platform.errors().isEmpty());
-    QFile::remove(temp + "1b" + mark + ".gif");
+    QFile::remove(temp + "1é" + mark + ".gif");
     QFile::remove(list);
 }
 
