@@ -27,7 +27,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStringListModel>
@@ -297,10 +297,14 @@ QWidget* FileDialog::makeViews() {
     splitter->setChildrenCollapsible(false);
     makeSideBar();
     splitter->addWidget(sidebar_);
-    views_ = new QStackedWidget(splitter);
-    views_->setObjectName(QStringLiteral("stackedWidget"));
+    // One view shows at a time, in a plain frame: a stacked widget is a "layered pane" that
+    // screen readers speak between the side bar and the list.
+    auto* views = new QWidget(splitter);
+    views->setObjectName(QStringLiteral("views"));
+    views_ = new QStackedLayout(views);
+    views_->setContentsMargins(0, 0, 0, 0);
 
-    list_ = new QTreeView(views_);
+    list_ = new QTreeView(views);
     list_->setObjectName(QStringLiteral("treeView"));
     list_->setAccessibleName(QStringLiteral("Fichiers, affichage détaillé"));
     list_->setModel(files_);
@@ -319,7 +323,7 @@ QWidget* FileDialog::makeViews() {
     for (int column = 1; column < files_->columnCount(); ++column) {
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
-    icons_ = new QListView(views_);
+    icons_ = new QListView(views);
     icons_->setObjectName(QStringLiteral("listView"));
     icons_->setAccessibleName(QStringLiteral("Fichiers, affichage liste"));
     icons_->setModel(files_);

@@ -14,7 +14,7 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QPushButton;
-class QStackedWidget;
+class QStackedLayout;
 class QStringListModel;
 class QToolButton;
 class QTreeView;
@@ -99,7 +99,7 @@ private:
     QToolButton* listMode_ = nullptr;
     QToolButton* detailMode_ = nullptr;
     QListView* sidebar_ = nullptr;
-    QStackedWidget* views_ = nullptr;
+    QStackedLayout* views_ = nullptr;
     QTreeView* list_ = nullptr;
     QListView* icons_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;

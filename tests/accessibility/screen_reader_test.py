@@ -324,6 +324,9 @@ def test_dialog(program):
         ("combo box", program.home, None), ("combo box", "Fichiers Gif (*.gif)", None),
         ("text", "Nom de fichier :", None), ("push button", "Ouvrir", None),
         ("push button", "Annuler", None)])
+    # No container without a name that a screen reader would speak on the way to the list.
+    panes = [name(n) for n in nodes(dialog) if role(n) == "layered pane"]
+    check(not panes, "dialogue : un calque sans nom, que le lecteur d'écran annonce : %s" % panes)
     # Tab goes round every control that takes the focus, each named, back to the name box.
     reached = focus_after(program, ["Tab"] * 16, "dialogue")
     check(("text", "Nom de fichier :") in reached,

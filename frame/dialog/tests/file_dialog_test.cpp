@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -275,7 +274,8 @@ TEST(FileDialog, MakesANewFolderAndRenamesOnlyThatOne) {
     // The list view shows the same folder with the same current row.
     dialog.findChild<QToolButton*>("listModeButton")->click();
     auto* icons = dialog.findChild<QListView*>("listView");
-    EXPECT_EQ(dialog.findChild<QStackedWidget*>("stackedWidget")->currentWidget(), icons);
+    EXPECT_TRUE(icons->isVisible());
+    EXPECT_FALSE(dialog.findChild<QTreeView*>("treeView")->isVisible());
     EXPECT_EQ(icons->currentIndex().data().toString(), "vacances 2024");
 }
 
