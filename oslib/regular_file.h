@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <sys/stat.h>
 
 namespace oslib {
@@ -18,12 +19,13 @@ enum class AtLink { follow, refuse };
 // never read or written, since that could wait forever or never end.
 inline constexpr int not_regular = -1;
 
-// A file opened by open_regular_file: its descriptor (closed on exec, the caller's to close) and
-// its status, or -1 and the error.
+// A file opened by open_regular_file: its descriptor (closed on exec, the caller's to close), its
+// status and its length, or -1 and the error.
 struct RegularFile {
     int descriptor = -1;
     struct stat status {};
-    int error = 0; // 0, the system's error number, or not_regular
+    std::uint64_t size = 0; // in 64 bits on every system, whatever the width of st_size
+    int error = 0;          // 0, the system's error number, or not_regular
 };
 
 // Opens a native path as a regular file, at once: the open does not wait, so that a FIFO or a

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/testing/child.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
 
@@ -44,12 +45,7 @@ QStringList entriesNamed(const QString& root, const QStringList& names);
 // The native folder c:\windows\temp of the sandbox.
 QString windowsTemp();
 
-// The control of a program's window by its name.
-template <class W = QWidget> W* child(const QWidget& form, const char* name) {
-    W* widget = form.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
+using frame::testing::child;
 
 // Chooses a file (native path) in the next showing of the dialog and presses Command1.
 void choose(frame::testing::FakePlatform& platform, const QWidget& form, const QString& native);

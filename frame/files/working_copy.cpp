@@ -47,8 +47,7 @@ std::optional<Record> readRecord(const QByteArray& native, FileIdentity& recordI
         return std::nullopt;
     }
     QByteArray text;
-    if (system::isPrivate(file.descriptor) &&
-        static_cast<std::size_t>(file.status.st_size) < recordLimit) {
+    if (system::isPrivate(file.descriptor) && file.size < recordLimit) {
         text.resize(static_cast<qsizetype>(recordLimit));
         const auto got = ::read(file.descriptor, text.data(), recordLimit);
         text.resize(got > 0 ? got : 0);

@@ -62,12 +62,7 @@ TEST_F(Morvath, WindowAtStart) {
 
 // Every text fits its box with the fonts the frame names, the messages of Text1 included.
 TEST_F(Morvath, TextsFitTheirBoxes) {
-    for (const char* message :
-         {"Conversion impossible", "Erreur N°: 13", "Résultat en C:\\Images"}) {
-        text1()->setText(QString::fromUtf8(message));
-        const QStringList misfits = frame::testing::textsThatDoNotFit(form.get());
-        EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
-    }
+    expectTextsFit();
 }
 
 TEST_F(Morvath, CancelSaysConversionImpossibleAlsoAfterAnEarlierChoice) {

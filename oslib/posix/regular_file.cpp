@@ -37,6 +37,7 @@ RegularFile open_regular_file(const char* path, OpenFor purpose, AtLink at_link)
     } else if (!S_ISREG(file.status.st_mode)) {
         file.error = not_regular;
     }
+    file.size = static_cast<std::uint64_t>(file.status.st_size);
     if (file.error != 0) {
         ::close(file.descriptor);
         file.descriptor = -1;

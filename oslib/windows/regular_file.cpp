@@ -37,8 +37,7 @@ RegularFile open_regular_file(const char* path, OpenFor purpose, AtLink at_link)
         CloseHandle(handle);
         return file;
     }
-    std::uint64_t size = 0;
-    if (!windows::is_regular_file(handle, size)) {
+    if (!windows::is_regular_file(handle, file.size)) {
         file.error = not_regular;
         CloseHandle(handle);
         return file;

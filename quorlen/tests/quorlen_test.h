@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/files/paths.h"
+#include "frame/testing/child.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
 #include "quorlen/form1.h"
@@ -23,9 +24,7 @@ struct Session {
     }
 
     template <class W> W* child(const char* name) const {
-        W* widget = form->findChild<W*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return frame::testing::child<W>(*form, name);
     }
     void pressOpen() const { child<QPushButton>("Command1")->click(); }
     // Presses Ouvrir and picks the file at this native path.

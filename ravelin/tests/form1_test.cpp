@@ -1,4 +1,5 @@
 #include "frame/files/paths.h"
+#include "frame/testing/child.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"
@@ -89,9 +90,7 @@ protected:
     void pressOpen() const { button("Command1")->click(); }
 
     template <class W = QWidget> W* child(const char* name) const {
-        W* widget = form->findChild<W*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return frame::testing::child<W>(*form, name);
     }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
     QString text(const char* name) const { return child<frame::TextBox>(name)->text(); }

@@ -1,4 +1,3 @@
-#include "frame/testing/text_fit.h"
 #include "morvath/tests/morvath_test.h"
 
 #include <QDir>
@@ -18,12 +17,7 @@ TEST_F(Morvath, WindowAtStartInTheSystemsFonts) {
     EXPECT_EQ(form->windowTitle(), "Conversion Gif en Wpg noir et blanc");
     EXPECT_EQ(form->size(), QSize(353, 92));
     EXPECT_EQ(text1()->font().family(), "MS Serif");
-    for (const char* message :
-         {"Conversion impossible", "Erreur N°: 13", "Résultat en C:\\Images"}) {
-        text1()->setText(QString::fromUtf8(message));
-        const QStringList misfits = frame::testing::textsThatDoNotFit(form.get());
-        EXPECT_TRUE(misfits.isEmpty()) << misfits.join('\n').toStdString();
-    }
+    expectTextsFit();
 }
 
 // Each name reaches the converter whole, as its one argument, from the file's own folder.

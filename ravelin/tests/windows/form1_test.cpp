@@ -1,3 +1,4 @@
+#include "frame/testing/child.h"
 #include "frame/testing/fake_platform.h"
 #include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"
@@ -43,9 +44,7 @@ protected:
     }
 
     template <class W = QWidget> W* child(const char* name) const {
-        W* widget = form->findChild<W*>(name);
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return frame::testing::child<W>(*form, name);
     }
     QString text(const char* name) const { return child<frame::TextBox>(name)->text(); }
     bool shown(const char* name) const { return !child(name)->isHidden(); }

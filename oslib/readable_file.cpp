@@ -19,7 +19,7 @@ ReadableFile open_readable_file(const std::string& path) {
         file.error = opened.error;
         return file;
     }
-    file.size = static_cast<std::uint64_t>(opened.status.st_size);
+    file.size = opened.size;
     file.stream = ::fdopen(opened.descriptor, "rb");
     if (file.stream == nullptr) {
         file.error = errno;
