@@ -10,6 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 source bench/need.sh
+# shellcheck source=scripts/private-x-server.sh
+source scripts/private-x-server.sh
 need Xvfb xvfb
 runs=${1:-11}
 
@@ -20,10 +22,10 @@ cmake --build --preset windows --target windows_installer >/dev/null
 installer=$(ls "$root"/build/windows/convimages-*-windows-x64-installation.exe)
 
 work=$(mktemp -d)
-xvfb=
+xserver=
 cleanup() {
     WINEPREFIX=$work/prefix "$wine_folder/wineserver" -k 2>/dev/null || true
-    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+    [ -z "$xserver" ] || kill "$xserver" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,9 +34,7 @@ wine_folder=/usr/lib/wine
 
 # The display comes first: Wine's desktop, made by the prefix's first program, keeps the display
 # it found for every later one.
-exec 3< <(Xvfb -displayfd 1 -noreset -nolisten tcp -screen 0 1280x1024x24 2>/dev/null & echo "pid $!")
-read -r _ xvfb <&3
-read -r display <&3
+private_x_server -noreset -screen 0 1280x1024x24
 export DISPLAY=:$display QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 scripts/wine-run "$work/prefix" "$installer" /S
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
