@@ -55,25 +55,40 @@ add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:CONVIMAGES_QT_RUNTIME>>>:-sta
 # Qt's DLLs, the compiler's runtime DLLs and the plugins the programs load, beside the programs
 # and the tests in the build's bin folder, as they will lie beside them once installed; with
 # Qt's French texts (Debian's qt6-translations-l10n, of the same version) in translations\,
-# where qt.conf tells Qt to look.
-set(CONVIMAGES_QT_TRANSLATION /usr/share/qt6/translations/qtbase_fr.qm)
-set(qt_copies)
-function(copy_to_bin source relative)
-  set(copy ${CMAKE_BINARY_DIR}/bin/${relative})
-  add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
-                     DEPENDS ${source} VERBATIM)
-  set(qt_copies ${qt_copies} ${copy} PARENT_SCOPE)
-endfunction()
-foreach(plugin platforms/qwindows platforms/qoffscreen platforms/qminimal styles/qwindowsvistastyle)
-  copy_to_bin(${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll ${plugin}.dll)
-endforeach()
+# where qt.conf tells Qt to look. CONVIMAGES_WINDOWS_RUNTIME lists what the programs need, each
+# as "source|path in the folder", which the installer ships too (packaging/windows); the tests
+# also need QtTest and the offscreen and minimal platforms.
+set(CONVIMAGES_WINDOWS_RUNTIME)
+set(test_runtime)
 file(GLOB qt_dlls ${CONVIMAGES_WINDOWS_QT}/bin/*.dll)
 foreach(dll IN LISTS qt_dlls)
   get_filename_component(name ${dll} NAME)
-  copy_to_bin(${dll} ${name})
+  if(name STREQUAL "Qt6Test.dll")
+    list(APPEND test_runtime "${dll}|${name}")
+  else()
+    list(APPEND CONVIMAGES_WINDOWS_RUNTIME "${dll}|${name}")
+  endif()
 endforeach()
-copy_to_bin(${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf qt.conf)
-copy_to_bin(${CONVIMAGES_QT_TRANSLATION} translations/qtbase_fr.qm)
+foreach(plugin platforms/qwindows styles/qwindowsvistastyle)
+  list(APPEND CONVIMAGES_WINDOWS_RUNTIME
+       "${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll|${plugin}.dll")
+endforeach()
+foreach(plugin platforms/qoffscreen platforms/qminimal)
+  list(APPEND test_runtime "${CONVIMAGES_WINDOWS_QT}/plugins/${plugin}.dll|${plugin}.dll")
+endforeach()
+list(APPEND CONVIMAGES_WINDOWS_RUNTIME
+     "/usr/share/qt6/translations/qtbase_fr.qm|translations/qtbase_fr.qm"
+     "${PROJECT_SOURCE_DIR}/packaging/windows/qt.conf|qt.conf")
+set(qt_copies)
+foreach(entry IN LISTS CONVIMAGES_WINDOWS_RUNTIME test_runtime)
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 source)
+  list(GET parts 1 relative)
+  set(copy ${CMAKE_BINARY_DIR}/bin/${relative})
+  add_custom_command(OUTPUT ${copy} COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+                     DEPENDS ${source} VERBATIM)
+  list(APPEND qt_copies ${copy})
+endforeach()
 add_custom_target(windows_qt_runtime ALL DEPENDS ${qt_copies})
 
 # Wine runs the tests (and gtest_discover_tests, at build time) in a prefix of this build tree,
