@@ -1,9 +1,6 @@
 #include "frame/files/paths.h"
-#include "frame/testing/child.h"
-#include "frame/testing/fake_platform.h"
-#include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"
-#include "ravelin/form1.h"
+#include "ravelin/tests/ravelin_test.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,10 +51,9 @@ QByteArray standInConverter(const QString& root) {
            "esac";
 }
 
-class Ravelin : public ::testing::Test {
+class Ravelin : public RavelinWindow {
 protected:
     void SetUp() override {
-        platform.setProgramFolder(sandbox.programFolder());
         // The fake clock moves 20 ms a pause; let real time pass too, so that a converter that
         // has ended is seen to end long before the fake 30 seconds.
         platform.onPause = [] { QThread::msleep(1); };
@@ -67,10 +63,6 @@ protected:
         form.reset();
     }
 
-    void startProgram() {
-        form = std::make_unique<Form1>(platform);
-        form->start();
-    }
     void installConverter() const {
         sandbox.installScript("Gif2bmp.exe", standInConverter(sandbox.root()));
     }
@@ -83,18 +75,7 @@ protected:
     QString file(const QString& relative, const QByteArray& content = "GIF89a") const {
         return frame::paths::toWindows(sandbox.writeFile(relative, content));
     }
-    void choose(const QString& path) {
-        platform.answerDialog(path);
-        pressOpen();
-    }
-    void pressOpen() const { button("Command1")->click(); }
-
-    template <class W = QWidget> W* child(const char* name) const {
-        return frame::testing::child<W>(*form, name);
-    }
     QPushButton* button(const char* name) const { return child<QPushButton>(name); }
-    QString text(const char* name) const { return child<frame::TextBox>(name)->text(); }
-    bool shown(const char* name) const { return !child(name)->isHidden(); }
     frame::Place place(const char* name) const { return form->placeOf(child(name)); }
 
     static QString outputFolder() {
@@ -105,10 +86,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QString workingCopy() const { return sandbox.programFolderNative() + "/temp.gif"; }
-
-    Sandbox sandbox;
-    FakePlatform platform;
-    std::unique_ptr<Form1> form;
 };
 
 TEST_F(Ravelin, WindowAtStart) {

@@ -1,8 +1,5 @@
-#include "frame/testing/child.h"
-#include "frame/testing/fake_platform.h"
-#include "frame/testing/sandbox.h"
 #include "frame/testing/text_fit.h"
-#include "ravelin/form1.h"
+#include "ravelin/tests/ravelin_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +8,6 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <memory>
 
 // Ravelin on Windows, under Wine: its working copy in the program folder, its converter started
 // with CreateProcessW, its results and its error list in the system's own
@@ -23,16 +19,14 @@ namespace {
 const QString outputFolder = QStringLiteral("c:\\windows\\temp\\GifBmp");
 const QByteArray listHeader = "Liste des fichiers ayant caus\xe9 des erreurs de conversion\r\n";
 
-class Ravelin : public ::testing::Test {
+class Ravelin : public RavelinWindow {
 protected:
     void SetUp() override {
         ASSERT_FALSE(QFile::exists(outputFolder)) << "an earlier run's folder is in the way";
-        platform.setProgramFolder(sandbox.programFolder());
         // Real time passes as the fake clock moves, for the converter, which Wine starts in a
         // few tenths of a second, to end.
         platform.onPause = [] { QThread::msleep(10); };
-        form = std::make_unique<Form1>(platform);
-        form->start();
+        startProgram();
     }
     void TearDown() override {
         form.reset();
@@ -43,15 +37,6 @@ protected:
         QDir().rmdir(outputFolder);
     }
 
-    template <class W = QWidget> W* child(const char* name) const {
-        return frame::testing::child<W>(*form, name);
-    }
-    QString text(const char* name) const { return child<frame::TextBox>(name)->text(); }
-    bool shown(const char* name) const { return !child(name)->isHidden(); }
-    void choose(const QString& path) {
-        platform.answerDialog(path);
-        child<QPushButton>("Command1")->click();
-    }
     // Writes a GIF (or what passes for one) into the sandbox and gives its native path.
     QString file(const QString& relative, const QByteArray& content) const {
         return QDir::toNativeSeparators(sandbox.writeFile(relative, content));
@@ -65,9 +50,6 @@ protected:
     }
 
     const QString mark = QString::number(QRandomGenerator::global()->bounded(10000, 100000));
-    frame::testing::Sandbox sandbox;
-    frame::testing::FakePlatform platform;
-    std::unique_ptr<Form1> form;
 };
 
 // The window as on Linux, its texts fitting their boxes in the system's fonts (under Wine, the
